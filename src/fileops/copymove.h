@@ -1,0 +1,7 @@
+#pragma once
+// The copy and move engine.
+#include "filelist/filelist.h"
+
+void CopyOrMoveMarked(FileList& list, const Text& sourceDir, const Text& destDir, char mode);
+Text DiskErrorText(int number);
+int CopyBufferSize();

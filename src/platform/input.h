@@ -1,0 +1,29 @@
+#pragma once
+// Keyboard, mouse and clock. Key values are texts: "" none, one character, or NUL + scan code.
+#include "platform/text.h"
+
+// Extended key scan codes
+constexpr int kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77, kScanPgUp = 73,
+              kScanPgDn = 81, kScanHome = 71, kScanEnd = 79, kScanIns = 82, kScanDel = 83,
+              kScanCtrlLeft = 115, kScanCtrlRight = 116;
+inline Text ExtendedKey(int scan) { return Text{'\0', static_cast<char>(scan)}; }
+
+// Reads one key without waiting for a keystroke. Presents the screen when it changed; when
+// nothing is pending it may sleep up to 10 ms for an event, so polling loops do not spin.
+Text ReadKey();
+void FlushKeyboardBuffer();
+
+void ResetPointer(int& present);
+void ShowPointer();
+void HidePointer();
+void SetTextPointer(int screenValue, int cursorValue);
+void MouseState(int& x, int& y, int& buttons);
+
+// Clock: 18.2 ticks per second since local midnight.
+int32_t ReadTickCount();
+void WaitTicks(int n);  // sleeps (headless: advances the virtual clock)
+Text DateText();        // MM-DD-YYYY
+Text TimeText();        // HH:MM:SS
+
+// Called when the user closes the window; the start-up installs the log-off here.
+void SetWindowCloseHandler(void (*handler)());

@@ -1,0 +1,6 @@
+#pragma once
+// The first parallel printer: PRINTER.DAT names the target (a file, or |command).
+#include "platform/text.h"
+
+int PrinterReady(int port);
+void PrinterWrite(const Text& bytes);  // bytes unchanged; callers end lines with CR LF

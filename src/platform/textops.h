@@ -1,0 +1,18 @@
+#pragma once
+// Shared text operations (pure; no error number).
+#include "platform/text.h"
+
+int FindCharInSet(int start, const Text& text, const Text& set);
+int FindLast(int start, const Text& text, const Text& pattern);
+Text TrimBlanks(const Text& text);
+void UpperCaseText(Text& text);
+int IsValidPathName(const Text& text);
+void SortStrings(TextArray& items, int first, int count, int descending);
+int DayOfWeek(const Text& date);
+
+// Settings item rule: leading blanks skipped; the item ends at the first comma or the end of
+// the first line; an item that starts with a double quote ends at the next double quote.
+// Returns false when the content holds no item at all (empty file).
+bool FirstItem(const std::string& content, Text& item);
+// The signed-number text form of the system: a blank for the sign, the digits, one blank.
+Text SignedNumberText(long value);

@@ -1,0 +1,6 @@
+#pragma once
+// The main dispatcher and the restart.
+
+void MainDispatcher();
+[[noreturn]] void RestartSelf();
+void DriveNotReadyNotice();

@@ -1,0 +1,2 @@
+// Program entry (filled in by the start-up).
+int main() { return 0; }
