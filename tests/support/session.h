@@ -1,0 +1,160 @@
+#pragma once
+// Test support: temporary directories mapped as drives, and headless runs of the built program
+// with an input script. Header-only, so every test folder can include it.
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+// A directory under /tmp, removed with everything in it at the end of the test.
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char tmpl[] = "/tmp/korvedil-test-XXXXXX";
+        char* p = mkdtemp(tmpl);
+        path = p ? p : "";
+    }
+    ~TempDir() {
+        std::error_code ec;
+        // make read-only test fixtures removable again
+        for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            chmod(it->path().c_str(), 0755);
+        fs::remove_all(path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+inline void WriteFile(const std::string& path, const std::string& content) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << content;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+inline bool Exists(const std::string& path) { return fs::exists(path); }
+
+// The program's working directory with its font files and a drive map.
+struct WorkDir {
+    TempDir dir;
+    explicit WorkDir(const std::map<char, std::string>& drives = {}) {
+        for (const char* font : {"FONT1.FNT", "FONT2.FNT"}) {
+            std::error_code ec;
+            fs::copy_file(std::string(KORVEDIL_BIN_DIR) + "/data/" + font, dir / font,
+                          fs::copy_options::overwrite_existing, ec);
+        }
+        if (!drives.empty()) MapDrives(drives);
+    }
+    void MapDrives(const std::map<char, std::string>& drives) {
+        std::string map;
+        for (auto& [letter, host] : drives) map += std::string(1, letter) + ": " + host + "\n";
+        WriteFile(dir / "DRIVES.DAT", map);
+    }
+    std::string operator/(const std::string& name) const { return dir / name; }
+    const std::string& path() const { return dir.path; }
+};
+
+struct RunResult {
+    int exitCode = -1;     // -1 when killed by a signal or the time limit
+    bool timedOut = false;
+    std::string stderrText;
+};
+
+// Runs the built program headless in the working directory with the script text.
+// extraEnv: NAME=VALUE entries added to the environment.
+inline RunResult RunProgram(const WorkDir& work, const std::string& script,
+                            const std::vector<std::string>& extraEnv = {}, int timeoutSeconds = 60) {
+    WriteFile(work / "SCRIPT.TXT", script);
+    std::string errPath = work / ".stderr";
+    RunResult result;
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(work.path().c_str()) != 0) _exit(126);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err >= 0) { dup2(err, 2); close(err); }
+        int null = open("/dev/null", O_RDWR);
+        if (null >= 0) { dup2(null, 0); dup2(null, 1); close(null); }
+        setenv("KORVEDIL_DISPLAY", "headless", 1);
+        setenv("KORVEDIL_SCRIPT", (work / "SCRIPT.TXT").c_str(), 1);
+        for (auto& kv : extraEnv) putenv(strdup(kv.c_str()));
+        execl(KORVEDIL_BINARY, KORVEDIL_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    for (int waited = 0;; waited += 10) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        if (waited >= timeoutSeconds * 1000) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.timedOut = true;
+            break;
+        }
+        usleep(10000);
+    }
+    if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    result.stderrText = ReadFile(errPath);
+    return result;
+}
+
+// The default VGA palette (6-bit DAC values scaled to 8 bits).
+inline const unsigned char (&VgaPalette())[16][3] {
+    static const unsigned char palette[16][3] = {
+        {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+        {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+        {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+        {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+    return palette;
+}
+
+// A screenshot written by the script command `shot`, as colour numbers (-1 for a colour
+// outside the palette, such as the pointer).
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<int> colours;
+    int At(int x, int y) const { return colours.at(size_t(y) * width + x); }
+};
+
+inline bool ReadScreenshot(const std::string& path, Screenshot& shot) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+    shot.width = int(image.width);
+    shot.height = int(image.height);
+    shot.colours.assign(size_t(shot.width) * shot.height, -1);
+    for (size_t i = 0; i < shot.colours.size(); ++i)
+        for (int c = 0; c < 16; ++c)
+            if (rgb[3 * i] == VgaPalette()[c][0] && rgb[3 * i + 1] == VgaPalette()[c][1] &&
+                rgb[3 * i + 2] == VgaPalette()[c][2]) {
+                shot.colours[i] = c;
+                break;
+            }
+    return true;
+}
+
+}  // namespace testsupport
