@@ -33,6 +33,7 @@ Text KeyFromClick(const Button* buttons, int count, int mouseX, int mouseY, int 
 // Held repeating buttons: the first two steps in a row wait 3 ticks each, later ones do not.
 struct RepeatTimer {
     int stepsInARow = 0;
+    int slowWaitTicks = 3;  // the drive list waits 5
     void Step();   // call before each repeating step
     void Reset();  // call in every pass in which no repeating button is held
 };

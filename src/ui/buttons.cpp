@@ -1,0 +1,47 @@
+// Buttons drawn and hit-tested from their table rows.
+#include "ui/buttons.h"
+
+#include "platform/input.h"
+
+namespace {
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameKey(const Text& a, const Text& b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() == 1) return UpperAscii(a[0]) == UpperAscii(b[0]);
+    return a == b;
+}
+
+}  // namespace
+
+void DrawButton(const Button& b, bool pressed) {
+    DrawPanel(b.box.x1, b.box.y1, b.box.x2, b.box.y2, pressed ? Pressed(b.raised) : b.raised);
+    DrawFontText(b.caption ? b.caption : "", b.captionX, b.captionY, 1, b.captionColour, b.advance,
+                 b.underlineFirst, pressed && b.pressWaits ? 1 : 0);
+}
+
+Text ButtonKeyAt(const Button* buttons, int count, int x, int y) {
+    for (int i = 0; i < count; ++i)
+        if (StrictlyInside(buttons[i].box, x, y)) return buttons[i].key;
+    return "";
+}
+
+const Button* ButtonForKey(const Button* buttons, int count, const Text& key) {
+    if (key.empty()) return nullptr;
+    for (int i = 0; i < count; ++i)
+        if (SameKey(buttons[i].key, key)) return &buttons[i];
+    return nullptr;
+}
+
+Text KeyFromClick(const Button* buttons, int count, int mouseX, int mouseY, int mouseButtons) {
+    if (mouseButtons != 1) return "";
+    return ButtonKeyAt(buttons, count, mouseX, mouseY);
+}
+
+void RepeatTimer::Step() {
+    if (stepsInARow < 2) WaitTicks(slowWaitTicks);
+    if (stepsInARow < 2) ++stepsInARow;
+}
+
+void RepeatTimer::Reset() { stepsInARow = 0; }

@@ -1,0 +1,47 @@
+// The navigation strip of the tree and file list command bars.
+#include "ui/navstrip.h"
+
+#include "platform/input.h"
+
+namespace {
+
+struct NavRow {
+    int x1, x2;  // panel, relative to X
+    PanelColours colours;
+    const char* caption;
+    int captionX, captionY;  // relative to (X, Y)
+    int captionColour, advance;
+    Text key;
+};
+
+const NavRow* NavRows() {
+    static const NavRow rows[kNavButtonCount] = {
+        {-5, 12, kGreyButton, "\x18", -1, 19, 15, 8, ExtendedKey(kScanUp)},
+        {13, 30, kGreyButton, "\x19", 17, 19, 15, 8, ExtendedKey(kScanDown)},
+        {31, 71, kGreyButton, "PgUp", 35, 18, 15, 8, ExtendedKey(kScanPgUp)},
+        {72, 112, kGreyButton, "PgDn", 76, 18, 15, 8, ExtendedKey(kScanPgDn)},
+        {113, 153, kGreyButton, "Home", 117, 18, 15, 8, ExtendedKey(kScanHome)},
+        {154, 187, kGreyButton, "End", 158, 18, 15, 8, ExtendedKey(kScanEnd)},
+        {188, 213, kGreenButton, "_/", 193, 18, 10, 8, Text(1, '\r')},
+        {214, 244, kRedButton, "Esc", 218, 18, 12, 7, Text(1, '\x1b')},
+    };
+    return rows;
+}
+
+}  // namespace
+
+void NavStripButtons(int col, int row, Button out[kNavButtonCount]) {
+    const int X = 8 * col, Y = 16 * row;
+    const NavRow* rows = NavRows();
+    for (int i = 0; i < kNavButtonCount; ++i) {
+        const NavRow& r = rows[i];
+        out[i] = Button{{X + r.x1, Y + 10, X + r.x2, Y + 35}, r.colours, r.caption, X + r.captionX,
+                        Y + r.captionY, r.captionColour, r.advance, 0, r.key, false, false};
+    }
+}
+
+void NavButtonStrip(int col, int row) {
+    Button buttons[kNavButtonCount];
+    NavStripButtons(col, row, buttons);
+    for (const Button& b : buttons) DrawButton(b, false);
+}
