@@ -1,0 +1,163 @@
+// CopyFile: one file copy through a chunk-sized buffer, with DOS error numbers.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysinfo.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "platform/copyfile.h"
+#include "platform/dos.h"
+#include "platform/errors.h"
+
+namespace {
+
+constexpr size_t kMaxDosPath = 64;
+
+Text UpperCased(Text s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+bool DiskFullErrno(int e) { return e == ENOSPC || e == EDQUOT || e == EFBIG; }
+
+// A copy whose target name is the alias of the source keeps the source's host name, so that
+// "Quarterly report.xlsx" arrives under that name and not as QUAR~K3Z.XLS.
+std::string DestinationHostPath(const std::string& sourceHost, const Text& dest) {
+    size_t slash = sourceHost.rfind('/');
+    std::string sourceDir = slash == 0 ? "/" : sourceHost.substr(0, slash);
+    std::string sourceName = sourceHost.substr(slash + 1);
+    size_t cut = dest.find_last_of("\\:");
+    Text destName = cut == Text::npos ? dest : dest.substr(cut + 1);
+    Text alias = DosNameForHost(sourceDir, sourceName);
+    if (!alias.empty() && UpperCased(destName) == alias && alias != UpperCased(sourceName)) {
+        Text destDir = cut == Text::npos ? Text() : dest.substr(0, cut + 1);
+        if (destDir.size() > 1 && destDir.back() == '\\' && destDir[destDir.size() - 2] != ':')
+            destDir.pop_back();
+        std::string hostDir = destDir.empty() ? std::string(".") : DosPathToHost(destDir);
+        if (hostDir.empty()) return {};
+        return (hostDir.back() == '/' ? hostDir : hostDir + "/") + sourceName;
+    }
+    return DosPathToHost(dest);
+}
+
+// The create refused as access denied: the number tells the user why.
+int RefusedCreateNumber(const std::string& destHost) {
+    struct stat st;
+    if (stat(destHost.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 67;
+    if (!(st.st_mode & S_IWUSR)) return 87;
+    return 75;
+}
+
+struct CopyJob {
+    int source = -1, dest = -1;
+    std::string destHost;
+    bool removePartial = false;
+
+    int Run(const Text& sourcePath, const Text& destPath, std::vector<char>& buffer);
+    int Transfer(std::vector<char>& buffer);
+    void Finish();
+};
+
+int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>& buffer) {
+    if (buffer.size() <= 64) return 83;
+    if (sourcePath.empty() || sourcePath.size() > kMaxDosPath) return 64;
+    std::string sourceHost = DosPathToHost(sourcePath);
+    if (sourceHost.empty()) return LastErrorNumber() ? LastErrorNumber() : 53;
+    source = open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) return DosErrorFromErrno(errno, false);
+    struct stat sourceStat;
+    if (fstat(source, &sourceStat) != 0) return DosErrorFromErrno(errno, false);
+    if (S_ISDIR(sourceStat.st_mode)) return 53;
+
+    if (destPath.empty() || destPath.size() > kMaxDosPath) return 64;
+    destHost = DestinationHostPath(sourceHost, destPath);
+    if (destHost.empty()) return LastErrorNumber() ? LastErrorNumber() : 76;
+    struct stat destStat;
+    if (stat(destHost.c_str(), &destStat) == 0) {
+        // Truncating the source through a second name would destroy it.
+        if (destStat.st_dev == sourceStat.st_dev && destStat.st_ino == sourceStat.st_ino) return 86;
+        // Read-only refuses the create for every user, root included, as on the PC.
+        if (S_ISREG(destStat.st_mode) && !(destStat.st_mode & S_IWUSR)) return 87;
+    }
+    dest = open(destHost.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (dest < 0) {
+        int e = errno;
+        if (e == EACCES || e == EPERM || e == EISDIR) return RefusedCreateNumber(destHost);
+        return DosErrorFromErrno(e, true);
+    }
+    // The new file starts with no hidden or system bits of an old file of that name.
+    fremovexattr(dest, "user.DOSATTRIB");
+
+    if (int number = Transfer(buffer)) return number;
+
+    struct timespec stamps[2] = {sourceStat.st_atim, sourceStat.st_mtim};
+    futimens(dest, stamps);
+    return 0;
+}
+
+// One system call per chunk: copy_file_range keeps the data in the kernel where the host
+// supports it; read and write otherwise.
+int CopyJob::Transfer(std::vector<char>& buffer) {
+    const size_t chunk = buffer.size();
+    bool inKernel = true;
+    int64_t copied = 0;
+    for (;;) {
+        if (inKernel) {
+            ssize_t n = copy_file_range(source, nullptr, dest, nullptr, chunk, 0);
+            if (n > 0) { copied += n; continue; }
+            if (n == 0 && copied > 0) return 0;
+            if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                errno == EOPNOTSUPP || errno == EBADF) {
+                // Files the kernel cannot copy (pipes, some pseudo files that read as empty)
+                inKernel = false;
+                continue;
+            }
+            if (errno == EINTR) continue;
+            if (DiskFullErrno(errno)) { removePartial = true; return 61; }
+            return DosErrorFromErrno(errno, false);
+        }
+        ssize_t got = read(source, buffer.data(), chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return DosErrorFromErrno(errno, false);
+        }
+        if (got == 0) return 0;
+        ssize_t put = write(dest, buffer.data(), static_cast<size_t>(got));
+        if (put < 0 && !DiskFullErrno(errno)) return DosErrorFromErrno(errno, false);
+        if (put < got) { removePartial = true; return 61; }
+    }
+}
+
+void CopyJob::Finish() {
+    if (source < 0) return;
+    if (dest >= 0) {
+        if (close(dest) != 0 && DiskFullErrno(errno) && LastErrorNumber() == 0) {
+            SetLastErrorNumber(61);
+            removePartial = true;
+        }
+        if (removePartial) unlink(destHost.c_str());
+    }
+    close(source);
+}
+
+}  // namespace
+
+int32_t FreeWorkingMemory() {
+    struct sysinfo info;
+    if (sysinfo(&info) != 0) return INT32_MAX;
+    unsigned long long bytes =
+        (static_cast<unsigned long long>(info.freeram) + info.bufferram) * info.mem_unit;
+    return bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
+}
+
+void CopyFile(const Text& source, const Text& dest, std::vector<char>& buffer) {
+    // Break checking has no host counterpart; nothing here can prompt the user.
+    CopyJob job;
+    int number = job.Run(source, dest, buffer);
+    SetLastErrorNumber(number);
+    job.Finish();
+}
