@@ -1,0 +1,34 @@
+// The drive pick list: the drives present now, chosen by keys, clicks or their letter.
+#include "drivepick/vgapick.h"
+
+#include <climits>
+
+#include "platform/dos.h"
+#include "ui/poplist.h"
+
+namespace {
+
+constexpr int kItemWidth = 21;
+// Row 12, column 40, nine rows at most, paging by nine rows for lists longer than eight.
+constexpr PopListLayout kDriveList{12, 40, 21, 179, 16, 9, 8, 5, true, true};
+
+TextArray DriveItems() {
+    TextArray items(1);  // element 0 unused
+    const int highest = HighestDriveLetter();
+    for (int letter = 'A'; letter <= highest && letter <= 'Z'; ++letter) {
+        Text drive{static_cast<char>(letter), ':'};
+        if (DriveExists(drive)) items.push_back(Text(1, static_cast<char>(letter)) + " Drive");
+    }
+    return items;
+}
+
+}  // namespace
+
+void ChooseDrive(Text& drive) {
+    drive.clear();
+    TextArray items = DriveItems();
+    const int count = static_cast<int>(items.size()) - 1;
+    PopListResult r = RunPopList(kDriveList, items, count, kItemWidth, "Drive", DrivePickButtons);
+    if (r.kind != PopListResult::Cancelled && r.index >= 1 && r.index <= count)
+        drive = items[r.index].substr(0, 1);
+}
