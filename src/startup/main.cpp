@@ -1,2 +1,27 @@
-// Program entry (filled in by the start-up).
-int main() { return 0; }
+// Program entry: settings, screen, font and pointer, then the dispatcher; leaving the drive
+// choice restarts the program from its own executable.
+#include "platform/input.h"
+#include "startup/actlog.h"
+#include "startup/builtins.h"
+#include "startup/dispatcher.h"
+#include "startup/settings.h"
+#include "platform/screen.h"
+#include "ui/drawvga.h"
+
+int main() {
+    ReadStartupSettings();
+    SetWindowCloseHandler(LogOffAndExit);
+    RegisterBuiltins();
+
+    EnterGraphicsMode();
+    SetColourScheme(Settings().colourScheme);
+    LoadFont(FontNumber());
+    int mousePresent = 0;
+    ResetPointer(mousePresent);
+    SetTextPointer(-2, -2);
+    DrawTabButton(1);
+    ShowPointer();
+
+    MainDispatcher();
+    RestartSelf();
+}

@@ -13,3 +13,6 @@ Text LongDateText(const Text& dateText);
 void MonthName(int number, Text& text);
 void WeekdayName(int number, Text& text);
 void OrdinalSuffix(int day, Text& text);
+
+// The one-line key reminder below the main panel.
+extern const char* const kNoticeLineText;

@@ -1,0 +1,95 @@
+#include "platform/chain.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/interpreter.h"
+#include "platform/programs.h"
+
+namespace {
+
+bool SameProgram(const Text& fileName, const char* key) { return ProgramKey(fileName) == key; }
+
+// Replaces the process with a host command (a PROGRAMS.DAT entry); its words are split at blanks
+// and handed over as an argument vector, never to a shell.
+[[noreturn]] void ExecHostCommand(const Text& name, const std::string& command) {
+    TextArray words = SplitCommandWords(command);
+    if (words.empty()) FatalError(name.c_str(), "has an empty program entry");
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    CloseFilesOnExec();
+    // PrepareDisplayForExec();  -- display hand-over, see ReplaceWithOwnExecutable
+    execvp(argv[0], argv.data());
+    static std::string problem;
+    problem = std::string("cannot be started (") + std::strerror(errno) + ")";
+    FatalError(name.c_str(), problem.c_str());
+}
+
+[[noreturn]] void ReplaceWithOwnExecutable(const Text& name) {
+    std::string self = OwnExecutablePath();
+    CloseFilesOnExec();
+    std::fflush(nullptr);
+    // The display hands over to the new image here (window closed, headless script position
+    // passed on): PrepareDisplayForExec();
+    if (!self.empty()) {
+        char* argv[] = {self.data(), nullptr};
+        execv(self.c_str(), argv);
+    }
+    static std::string problem;
+    problem = std::string("cannot be started (") + std::strerror(errno) + ")";
+    FatalError(name.c_str(), problem.c_str());
+}
+
+}  // namespace
+
+bool IsOwnProgramName(const Text& programFileName) { return SameProgram(programFileName, "KORVEDIL"); }
+bool IsMenuProgramName(const Text& programFileName) { return SameProgram(programFileName, "NIMBARA"); }
+
+std::string OwnExecutablePath() {
+    std::vector<char> buffer(4096);
+    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0) return "";
+    return std::string(buffer.data(), size_t(n));
+}
+
+void CloseFilesOnExec() {
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr) {
+        for (int fd = 3; fd < 1024; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+        return;
+    }
+    int own = dirfd(dir);
+    std::vector<int> fds;
+    while (dirent* entry = readdir(dir)) {
+        int fd = std::atoi(entry->d_name);
+        if (fd > 2 && fd != own) fds.push_back(fd);
+    }
+    closedir(dir);
+    for (int fd : fds) {
+        int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
+void ChainToProgram(const Text& programFileName) {
+    if (IsOwnProgramName(programFileName)) ReplaceWithOwnExecutable(programFileName);
+    ProgramMatch mapped;
+    if (FindMappedProgram(programFileName, mapped) && mapped.kind == ProgramKind::Mapped)
+        ExecHostCommand(programFileName, mapped.hostCommand);
+    if (IsMenuProgramName(programFileName)) {
+        // Without a menu program to hand over to, the log-off ends the program.
+        std::fflush(nullptr);
+        std::exit(0);
+    }
+    FatalError(programFileName.c_str(), "cannot be started (no such program)");
+}

@@ -1,0 +1,60 @@
+#include "platform/programs.h"
+
+#include <memory>
+
+#include "platform/interpreter.h"
+#include "platform/screen.h"
+
+namespace {
+
+// The pager of the built-in program that is running, if its line ended in "| MORE".
+Pager* g_pager = nullptr;
+
+// Installs a pager for one program run; a program run from inside another gets its own.
+class PagerScope {
+public:
+    explicit PagerScope(bool paged) : previous_(g_pager) {
+        if (paged) {
+            pager_ = std::make_unique<Pager>(TextScreenPagerDevice());
+            g_pager = pager_.get();
+        } else {
+            g_pager = nullptr;
+        }
+    }
+    ~PagerScope() { g_pager = previous_; }
+    PagerScope(const PagerScope&) = delete;
+    PagerScope& operator=(const PagerScope&) = delete;
+
+private:
+    Pager* previous_;
+    std::unique_ptr<Pager> pager_;
+};
+
+}  // namespace
+
+void ProgramPrintLine(const Text& text) {
+    if (g_pager) g_pager->Line(text);
+    else PrintLine(text);
+}
+
+void ProgramPrintText(const Text& text) {
+    if (g_pager) g_pager->Partial(text);
+    else PrintText(text);
+}
+
+void RunExternalProgram(const Text& commandLine) {
+    Text line = commandLine;
+    bool paged = StripMorePipe(line);
+    TextArray words = SplitCommandWords(line);
+    if (words.empty()) return;
+    if (RunInterpreterCommand(words)) return;
+
+    ProgramMatch match = FindProgram(words[0]);
+    if (match.kind == ProgramKind::Builtin) {
+        PagerScope pager(paged);
+        TextArray arguments(words.begin() + 1, words.end());
+        match.builtin(arguments);
+        return;
+    }
+    PrintLine("Bad command or file name");
+}

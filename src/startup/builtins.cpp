@@ -1,0 +1,5 @@
+#include "startup/builtins.h"
+
+// Each stand-in tool of tools/<name>/ provides its registration function; one line each.
+void RegisterBuiltins() {
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the stand-in programs that run inside this process (MARROWIN, PKZIP, ...).
+void RegisterBuiltins();
