@@ -2,6 +2,7 @@
 
 #include "platform/input.h"
 #include "startup/title.h"
+#include "ui/scrollin.h"
 
 void DrawOpButton(const OpButton& b, bool pressed) {
     DrawPanel(b.box.x1, b.box.y1, b.box.x2, b.box.y2, pressed ? b.pressed : b.raised);
@@ -66,4 +67,13 @@ void DrawDialogFrame() {
     DrawPanel(430, 210, 540, 291, kButtonColumn);
     DrawOpButton(kDialogEnter, false);
     DrawOpButton(kDialogEsc, false);
+}
+
+int DialogButtonOfClick(int key) {
+    if (key != kEditClickOutside) return key;
+    int x = 0, y = 0, buttons = 0;
+    MouseState(x, y, buttons);
+    if (StrictlyInside(kDialogEsc.box, x, y)) return 27;
+    if (StrictlyInside(kDialogEnter.box, x, y)) return 13;
+    return key;
 }

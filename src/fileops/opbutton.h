@@ -44,3 +44,5 @@ constexpr PanelColours kButtonColumn{7, 8, 0, 9, -1};
 extern const OpButton kDialogEnter;
 extern const OpButton kDialogEsc;
 void DrawDialogFrame();  // panel, button column and the two buttons
+// EditField's click-outside code turned into 27 or 13 when the click hit Esc or Enter.
+int DialogButtonOfClick(int key);

@@ -1,0 +1,127 @@
+// The attribute dialog of one file, and the volume label dialog of the list's drive.
+#include "fileops/fileutil.h"
+#include "fileops/opbutton.h"
+#include "platform/dos.h"
+#include "platform/input.h"
+#include "startup/actlog.h"
+#include "ui/scrollin.h"
+
+namespace {
+
+constexpr int kAttributeColumn = 38;  // 0-based start of the R H S A letters of an entry
+
+struct AttributeRow {
+    char key;
+    int bit;
+    OpButton toggle;
+    Rect mark;
+    int flagX, flagY;
+};
+const AttributeRow kAttributeRows[] = {
+    {'R', 1, {{270, 209, 365, 229}, kGreyButton, Pressed(kGreyButton), "Read Only", 276, 215, 1, 15, 9, 1},
+     {366, 209, 386, 229}, 372, 216},
+    {'H', 2, {{270, 230, 365, 250}, kGreyButton, Pressed(kGreyButton), "Hidden", 276, 236, 1, 15, 9, 1},
+     {366, 230, 386, 250}, 372, 237},
+    {'S', 4, {{270, 251, 365, 271}, kGreyButton, Pressed(kGreyButton), "System", 276, 257, 1, 15, 9, 1},
+     {366, 251, 386, 271}, 372, 258},
+    {'A', 32, {{270, 272, 365, 292}, kGreyButton, Pressed(kGreyButton), "Archive", 276, 278, 1, 15, 9, 1},
+     {366, 272, 386, 292}, 372, 279},
+};
+
+constexpr PanelColours kGreenFramedButton{10, 8, 2, 10, -1};
+const OpButton kAttrEnter{{387, 209, 452, 250}, kGreenFramedButton, Pressed(kGreenFramedButton),
+                          "Enter", 397, 222, 2, 10, 9, 0};
+const OpButton kAttrEsc{{387, 251, 452, 292}, kRedFramedButton, Pressed(kRedFramedButton),
+                        "Esc", 404, 264, 2, 12, 10, 0};
+const HitKey kAttributeHits[] = {
+    {{387, 251, 452, 292}, "\x1b"}, {{387, 209, 452, 250}, "\r"}, {{270, 209, 365, 229}, "R"},
+    {{270, 230, 365, 250}, "H"},    {{270, 251, 365, 271}, "S"},  {{270, 272, 365, 292}, "A"}};
+
+void DrawToggles(const bool flags[4]) {
+    HidePointer();
+    for (int k = 0; k < 4; ++k) {
+        const AttributeRow& row = kAttributeRows[k];
+        DrawOpButton(row.toggle, false);
+        DrawPanel(row.mark.x1, row.mark.y1, row.mark.x2, row.mark.y2, kGreyButton);
+        DrawFontText(flags[k] ? "*" : " ", row.flagX, row.flagY, 1, 12, 9, 0, 0);
+    }
+    ShowPointer();
+}
+
+int RowOfKey(const Text& key) {
+    if (key.size() != 1) return -1;
+    char c = key[0] >= 'a' && key[0] <= 'z' ? static_cast<char>(key[0] - 32) : key[0];
+    for (int k = 0; k < 4; ++k)
+        if (kAttributeRows[k].key == c) return k;
+    return -1;
+}
+
+}  // namespace
+
+void EditAttributes(FileList& list, int cursorIndex, const Text& dir) {
+    const int target = TargetFileIndex(list, cursorIndex);
+    if (target == 0) return;  // an empty list has no file to show
+    Text& entry = list.entries[target];
+    const Text name = EntryFileName(entry);
+    // Without ATTRIB.IFO the entry carries the letters; an entry loaded without them is read
+    // from the disk as well.
+    const bool fromEntry = FileExists("ATTRIB.IFO") != kTrue &&
+                           static_cast<int>(entry.size()) >= kAttributeColumn + 4;
+    bool flags[4];
+    const int onDisk = fromEntry ? 0 : GetFileAttributes(dir + name);
+    for (int k = 0; k < 4; ++k)
+        flags[k] = fromEntry ? entry[kAttributeColumn + k] != ','
+                             : (onDisk & kAttributeRows[k].bit) != 0;
+
+    HidePointer();
+    DrawPanel(80, 188, 472, 312, 12, 8, 4, 0, 0);
+    DrawPanel(260, 199, 462, 302, kButtonColumn);
+    DrawOpButton(kAttrEnter, false);
+    DrawOpButton(kAttrEsc, false);
+    DrawFontText("Edit Attributes", 98, 215, 2, 12, 10, 0, 0);
+    DrawFontText("Selected File.", 103, 250, 1, 12, 9, 0, 0);
+    DrawFontText(name, 113, 275, 1, 15, 9, 0, 0);
+    ShowPointer();
+    DrawToggles(flags);
+
+    for (;;) {
+        const Text key = PollKeyOrHit(kAttributeHits, 6);
+        if (key == "\x1b") {
+            HidePointer();
+            return DrawOpButton(kAttrEsc, true);
+        }
+        if (key == "\r") break;
+        const int k = RowOfKey(key);
+        if (k < 0) continue;
+        DrawOpButtonHidden(kAttributeRows[k].toggle, true);
+        flags[k] = !flags[k];
+        DrawToggles(flags);
+    }
+    HidePointer();
+    DrawOpButton(kAttrEnter, true);
+    int attributes = 0;
+    for (int k = 0; k < 4; ++k)
+        if (flags[k]) attributes += kAttributeRows[k].bit;
+    if (fromEntry)
+        for (int k = 0; k < 4; ++k) entry[kAttributeColumn + k] = flags[k] ? kAttributeRows[k].key : ',';
+    SetFileAttributes(dir + name, attributes);
+    LogUserAction("Re-Set File Attributes: " + dir + name);
+}
+
+void EditVolumeLabel(const Text& path, Text& volumeLabel) {
+    HidePointer();
+    WaitButtonRelease();
+    DrawDialogFrame();
+    DrawFontText("Edit Current Volume Label:", 93, 243, 1, 12, 9, 0, 0);
+    int first = 1, key = 0, column = 42, textColour = 14, fieldColour = 0;
+    EditField(volumeLabel, first, 11, 11, 0, key, 16, column, textColour, fieldColour, 7, 0);
+    key = DialogButtonOfClick(key);
+    if (key == 27) {
+        HidePointer();
+        return DrawOpButton(kDialogEsc, true);
+    }
+    if (key != 13) return;
+    HidePointer();
+    DrawOpButton(kDialogEnter, true);
+    SetVolumeLabel(path.substr(0, 1), volumeLabel);
+}

@@ -1,0 +1,79 @@
+// View, edit and start: the file handed to the viewer, the editor or the program itself.
+#include "fileops/fileutil.h"
+#include "fileops/opbutton.h"
+#include "platform/dos.h"
+#include "platform/input.h"
+#include "platform/programs.h"
+#include "platform/screen.h"
+#include "platform/textops.h"
+#include "startup/actlog.h"
+#include "ui/scrollin.h"
+
+namespace {
+bool IsProgramFile(const Text& name) { return EndsWith3(name, "EXE") || EndsWith3(name, "COM"); }
+}  // namespace
+
+void ViewFile(FileList& list, int cursorIndex, const Text& dir) {
+    const int target = TargetFileIndex(list, cursorIndex);
+    if (target == 0) return;  // nothing under the cursor in an empty list
+    const Text name = EntryFileName(list.entries[target]);
+    if (IsProgramFile(name)) return ShowRefusal("Cannot View: .COM, .EXE files !!");
+    LogUserAction("User Viewed: " + dir + name);
+    ClearScreen();
+    EnterTextMode();
+    RunExternalProgram("PAGELOOM " + dir + name);
+}
+
+void EditFile(FileList& list, int, const Text& dir) {
+    Text target = dir;
+    if (int marked = FirstMarkedIndex(list)) target += EntryFileName(list.entries[marked]);
+    if (IsProgramFile(target)) return ShowRefusal("Cannot Edit: .COM, .EXE files !!");
+    LogUserAction("User Edited: " + target);
+    RunExternalProgram("QUILLSET " + target);
+}
+
+void StartProgram(FileList& list, int cursorIndex, const Text& path) {
+    int present = 0;
+    ResetPointer(present);
+    SetTextPointer(-2, -2);
+    HidePointer();
+    DrawDialogFrame();
+    const int target = TargetFileIndex(list, cursorIndex);
+    const Text name = target ? EntryFileName(list.entries[target]) : Text();
+    if (!EndsWith3(name, "EXE") && !EndsWith3(name, "COM") && !EndsWith3(name, "BAT"))
+        return ShowRefusal("Only: .BAT, .COM, .EXE files !!");
+    const Text program = name.size() > 4 ? name.substr(0, name.size() - 4) : Text();
+    DrawFontText("Enter Any Command Line Parameters.", 110, 240, 2, 12, 9, 0, 0);
+    DrawFontText(program, 103, 276, 1, 12, 9, 0, 0);
+    ShowPointer();
+
+    Text parameters;
+    for (;;) {
+        int first = 1, key = 0, column = static_cast<int>(program.size()) + 16;
+        int textColour = 14, fieldColour = 0;
+        EditField(parameters, first, 30, 30, 0, key, 18, column, textColour, fieldColour, 7, 0);
+        parameters = TrimBlanks(parameters);
+        key = DialogButtonOfClick(key);
+        if (key == 27) {
+            HidePointer();
+            return DrawOpButton(kDialogEsc, true);
+        }
+        if (key == 13) break;
+    }
+    HidePointer();
+    DrawOpButton(kDialogEnter, true);
+
+    const Text homeDrive = Text(1, static_cast<char>(GetCurrentDrive())) + ":";
+    const Text homeDirectory = GetCurrentDirectory(homeDrive);
+    const Text drive = path.substr(0, 2);
+    const Text directory = path.size() > 2 ? path.substr(2) : Text();
+    LogUserAction("User Executed: " + directory + "\\" + program + " " + parameters);
+    ClearScreen();
+    EnterTextMode();
+    RunExternalProgram(drive);
+    RunExternalProgram(directory.empty() ? Text("CD\\") : "CD" + directory);
+    RunExternalProgram(program + " " + parameters);
+    RunExternalProgram("CD\\");
+    RunExternalProgram(homeDrive);
+    RunExternalProgram("CD" + homeDirectory);
+}

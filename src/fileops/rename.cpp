@@ -1,0 +1,59 @@
+// Rename the target file of the list, with the name checks.
+#include "fileops/fileutil.h"
+#include "fileops/opbutton.h"
+#include "platform/dos.h"
+#include "platform/input.h"
+#include "platform/textops.h"
+#include "startup/actlog.h"
+#include "ui/scrollin.h"
+
+namespace {
+
+void ShowMessageLine(const Text& text) { DrawLabelAtCell(text, 18, 15, 14, 4); }
+
+}  // namespace
+
+void RenameTargetFile(FileList& list, int cursorIndex, const Text& dir) {
+    const int target = TargetFileIndex(list, cursorIndex);
+    if (target == 0) return;  // an empty list has nothing to rename
+    HidePointer();
+    DrawDialogFrame();
+    DrawFontText("Edit Existing Name:", 93, 243, 1, 12, 9, 0, 0);
+    const Text oldName = EntryFileName(list.entries[target]);
+    ShowPointer();
+    for (;;) {
+        Text text = oldName;
+        int first = 1, key = 0, column = 34, textColour = 14, fieldColour = 0;
+        EditField(text, first, 12, 12, 0, key, 16, column, textColour, fieldColour, 7, 0);
+        key = DialogButtonOfClick(key);
+        if (key == 27) {
+            HidePointer();
+            return DrawOpButton(kDialogEsc, true);
+        }
+        if (key != 13) continue;
+        HidePointer();
+        DrawOpButton(kDialogEnter, true);
+        const Text newName = TrimBlanks(text);
+        const char* refusal = nullptr;
+        if (FileExists(dir + newName) == kTrue)
+            refusal = "File Allready Exists !!";
+        else if (IsValidPathName(newName) != kTrue)
+            refusal = "Not A Valid Filename !!";
+        if (refusal) {
+            ShowMessageLine(refusal);
+            DrawOpButton(kDialogEnter, false);
+            ShowPointer();
+            continue;
+        }
+        ShowMessageLine(Text(23, ' '));
+        LogUserAction("User Re-Named File: " + dir + oldName + " to " + dir + newName);
+        RenameFile(dir + oldName, dir + newName);
+        Text field = newName;
+        UpperCaseText(field);
+        field.resize(12, ' ');
+        Text& entry = list.entries[target];
+        if (entry.size() < 12) entry.resize(12, ' ');
+        entry.replace(0, 12, field);
+        return;
+    }
+}
