@@ -1,0 +1,133 @@
+// The tree of the drive loaded last, the drive slots, and the C: tree cache.
+#include "tree/dirtree.h"
+
+#include "platform/dos.h"
+#include "platform/programs.h"
+#include "startup/settings.h"
+#include "tree/treelines.h"
+#include "ui/drawvga.h"
+
+namespace {
+
+const char kPathListC[] = "CDIRTREE.001";
+const char kDrawnTreeC[] = "CDIRTREE.002";
+const char kPathListOther[] = "DIRFILE1.DAT";
+
+Text g_sourceDrive = "C:";
+Text g_destinationDrive = "C:";
+DriveSlot g_activeSlot = DriveSlot::Source;
+
+void RunScanner(const Text& drive, const char* outputName) {
+    RunExternalProgram("MARROWIN " + drive + outputName);
+}
+
+void ReplaceTree(const TextArray& drawn) {
+    DirectoryTreeData& tree = DirectoryTree();
+    tree.lines.assign(kMaxTreeLines + 1, Text());
+    tree.lines[1] = RootTreeLine();
+    tree.lineCount = 1;
+    for (const Text& line : drawn) {
+        if (tree.lineCount == kMaxTreeLines) break;
+        tree.lines[++tree.lineCount] = line;
+    }
+}
+
+// Drive C:'s cache is usable when the path list can be read and the drawn tree holds a line.
+bool CacheUsable() {
+    std::string probe;
+    if (!ReadFileRange(kPathListC, 0, 1, probe)) return false;
+    if (!ReadFileRange(kDrawnTreeC, 0, 1, probe)) return false;
+    return !probe.empty();
+}
+
+}  // namespace
+
+DirectoryTreeData& DirectoryTree() {
+    static DirectoryTreeData tree;
+    return tree;
+}
+
+Text& SourceDrive() { return g_sourceDrive; }
+Text& DestinationDrive() { return g_destinationDrive; }
+DriveSlot& ActiveSlot() { return g_activeSlot; }
+const Text& SlotDrive() {
+    return g_activeSlot == DriveSlot::Source ? g_sourceDrive : g_destinationDrive;
+}
+
+Text RootTreeLine() { return Text("ROOT") + char(0xC4) + char(0xBF); }
+
+Text FormatTreeLine(const Text& pathLine) {
+    size_t slash = pathLine.find('\\');
+    Text rest = slash == Text::npos ? pathLine : pathLine.substr(slash + 1);
+    Text t = Text(5, ' ') + char(0xC3) + char(0xC4) + rest;
+    // Each deeper name hangs below the last character of its parent's name; the ninth
+    // level and beyond keep their backslashes.
+    for (int pass = 0; pass < 8; ++pass) {
+        size_t q = t.find('\\');
+        if (q == Text::npos) continue;
+        size_t position = q + 1;  // 1-based, always 8 or more
+        t = Text(5, ' ') + char(0xB3) + Text(position - 8, ' ') + char(0xC0) + char(0xC4) +
+            t.substr(q + 1);
+    }
+    return t;
+}
+
+void ReadTreeFile() {
+    std::string content;
+    TextArray lines;
+    if (ReadWholeFile(kDrawnTreeC, content)) ReadListLines(content, kMaxTreeLines, lines);
+    // line 1 of the file is the root line; the tree always has one
+    if (!lines.empty()) lines.erase(lines.begin());
+    ReplaceTree(lines);
+}
+
+void BuildTreeFromScan(const Text& drive) {
+    RunScanner(drive, kPathListOther);
+    std::string content;
+    TextArray paths;
+    if (ReadWholeFile(kPathListOther, content)) ReadListLines(content, kMaxTreeLines - 1, paths);
+    for (Text& path : paths) path = FormatTreeLine(path);
+    ReplaceTree(paths);
+}
+
+void UpdateTreeFiles() {
+    RunScanner("C:", kPathListC);
+    std::string content;
+    TextArray paths;
+    if (ReadWholeFile(kPathListC, content)) {
+        ReadListLines(content, 1 << 30, paths);
+    } else {
+        WriteWholeFile(kPathListC, "");  // keep the pair: no path list, no directories drawn
+    }
+    std::string drawn = RootTreeLine() + "\r\n";
+    for (const Text& path : paths) {
+        drawn += FormatTreeLine(path);
+        drawn += "\r\n";
+    }
+    WriteWholeFile(kDrawnTreeC, drawn);
+}
+
+void LoadDirectoryTree(const Text& drive) {
+    if (drive == "C:") {
+        if (!CacheUsable()) {
+            UpdateTreeFiles();
+            LoadFont(FontNumber());
+        }
+        ReadTreeFile();
+    } else {
+        BuildTreeFromScan(drive);
+        LoadFont(FontNumber());
+    }
+}
+
+Text TreeLinePath(int lineNumber) {
+    if (lineNumber <= 1) return "";
+    std::string content;
+    if (!ReadWholeFile(SlotDrive() == "C:" ? kPathListC : kPathListOther, content)) return "";
+    TextArray lines;
+    ReadListLines(content, lineNumber - 1, lines);
+    if (int(lines.size()) < lineNumber - 1) return "";
+    const Text& line = lines.back();
+    size_t slash = line.find('\\');
+    return slash == Text::npos ? Text() : line.substr(slash);
+}
