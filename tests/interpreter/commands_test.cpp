@@ -1,0 +1,160 @@
+// The interpreter on real drives: drive and CD commands change the DOS state, unknown commands
+// print the interpreter's message, and nothing reaches a host shell.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/dos.h"
+#include "platform/errors.h"
+#include "platform/interpreter.h"
+#include "platform/programs.h"
+#include "platform/screen.h"
+#include "support/session.h"
+
+using testsupport::TempDir;
+
+namespace {
+
+// One working directory for the whole process (the DOS state reads its drive map once):
+// C: and A: are temporary directories.
+struct InterpreterWorld : testing::Environment {
+    TempDir work, c, a;
+    std::string previous;
+    void SetUp() override {
+        char cwd[4096];
+        previous = getcwd(cwd, sizeof cwd) ? cwd : "/";
+        std::filesystem::create_directories(c.path + "/DOS/UTIL");
+        std::filesystem::create_directories(c.path + "/GAMES");
+        std::filesystem::create_directories(a.path + "/BACKUP");
+        testsupport::WriteFile(work / "DRIVES.DAT", "C: " + c.path + "\nA: " + a.path + "\n");
+        ASSERT_EQ(chdir(work.path.c_str()), 0);
+    }
+    void TearDown() override { (void)!chdir(previous.c_str()); }
+};
+InterpreterWorld* g_world = static_cast<InterpreterWorld*>(
+    testing::AddGlobalTestEnvironment(new InterpreterWorld));
+
+std::string ScreenText() {
+    std::string all;
+    for (int row = 0; row < kTextRows; ++row) {
+        for (int col = 0; col < kTextColumns; ++col) all += char(TextScreen()[row * kTextColumns + col].character);
+        all += '\n';
+    }
+    return all;
+}
+
+int ScreenCount(const std::string& text) {
+    std::string screen = ScreenText();
+    int n = 0;
+    for (size_t at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1)) ++n;
+    return n;
+}
+
+char TrimFirstBlank(const char* line) {
+    while (*line == ' ') ++line;
+    return *line;
+}
+
+TextArray g_arguments;
+int g_runs = 0;
+int RecordArguments(const TextArray& arguments) {
+    g_arguments = arguments;
+    ++g_runs;
+    return 0;
+}
+
+struct Interpreter : testing::Test {
+    void SetUp() override {
+        RunExternalProgram("C:");
+        RunExternalProgram("CD \\");
+        RunExternalProgram("A:");
+        RunExternalProgram("CD \\");
+        RunExternalProgram("C:");
+        ClearScreen();
+        SetTextCursor(1, 1);
+    }
+};
+
+}  // namespace
+
+TEST_F(Interpreter, DriveAloneSelectsTheDrive) {
+    for (const char* line : {"A:", "c:", "  a:  "}) {
+        RunExternalProgram(line);
+        EXPECT_EQ(GetCurrentDrive(), std::toupper(TrimFirstBlank(line))) << line;
+    }
+}
+
+TEST_F(Interpreter, CdChangesTheDirectoryOfItsDrive) {
+    struct Case { const char* line; const char* drive; const char* dir; } cases[] = {
+        {"CD \\DOS", "C:", "\\DOS"},
+        {"CD UTIL", "C:", "\\DOS\\UTIL"},
+        {"cd ..", "C:", "\\DOS"},
+        {"CD..", "C:", "\\"},
+        {"CD\\DOS\\UTIL", "C:", "\\DOS\\UTIL"},
+        {"CD\\", "C:", "\\"},
+        {"CHDIR GAMES", "C:", "\\GAMES"},
+        {"CD ..\\..\\..\\DOS", "C:", "\\DOS"},  // never above the root
+        {"CD A:\\BACKUP", "A:", "\\BACKUP"},
+        {"CD C:\\", "C:", "\\"},
+    };
+    for (auto& c : cases) {
+        RunExternalProgram(c.line);
+        EXPECT_EQ(GetCurrentDirectory(c.drive), c.dir) << c.line;
+        EXPECT_EQ(GetCurrentDrive(), 'C') << c.line;  // CD on another drive keeps the current drive
+    }
+}
+
+TEST_F(Interpreter, CdToAMissingDirectoryKeepsTheOldOne) {
+    RunExternalProgram("CD \\DOS");
+    RunExternalProgram("CD \\NOWHERE");
+    EXPECT_EQ(GetCurrentDirectory("C:"), "\\DOS");
+    EXPECT_EQ(ScreenCount("Invalid directory"), 1);
+}
+
+TEST_F(Interpreter, CdAloneShowsTheCurrentDirectory) {
+    RunExternalProgram("CD \\DOS\\UTIL");
+    RunExternalProgram("CD");
+    EXPECT_EQ(ScreenCount("C:\\DOS\\UTIL"), 1);
+}
+
+TEST_F(Interpreter, UnknownCommandPrintsBadCommand) {
+    RunExternalProgram("NOSUCHPROGRAM X Y");
+    EXPECT_EQ(ScreenCount("Bad command or file name"), 1);
+}
+
+TEST_F(Interpreter, NoShellIsInvolved) {
+    std::string marker = g_world->work / "PWNED";
+    // A host command line handed to the interpreter is one unknown program name, not a command.
+    for (std::string line : {"touch " + marker, "X; touch " + marker, "X && touch " + marker,
+                             "$(touch " + marker + ")", "`touch " + marker + "`", "X | touch " + marker})
+        RunExternalProgram(line);
+    EXPECT_FALSE(testsupport::Exists(marker));
+    EXPECT_EQ(ScreenCount("Bad command or file name"), 6);
+
+    RegisterBuiltinProgram("ECHOARGS", RecordArguments);
+    RunExternalProgram("echoargs.exe a;b & $(touch " + marker + ") \"q u\" > out | x");
+    EXPECT_EQ(g_arguments, (TextArray{"a;b", "&", "$(touch", marker + ")", "\"q", "u\"", ">", "out", "|", "x"}));
+    EXPECT_FALSE(testsupport::Exists(marker));
+    EXPECT_FALSE(testsupport::Exists(g_world->work / "out"));
+}
+
+TEST_F(Interpreter, BuiltinsKeepTheDosStateTheyFind) {
+    RegisterBuiltinProgram("ECHOARGS", RecordArguments);
+    RunExternalProgram("A:");
+    RunExternalProgram("CD BACKUP");
+    int runs = g_runs;
+    RunExternalProgram("ECHOARGS C:\\X.ZIP");
+    EXPECT_EQ(g_runs, runs + 1);
+    EXPECT_EQ(GetCurrentDrive(), 'A');
+    EXPECT_EQ(GetCurrentDirectory(""), "\\BACKUP");
+}
+
+TEST_F(Interpreter, MoreWithoutFullPageDoesNotWait) {
+    // A short output under "| MORE" never reaches the prompt, so no key is needed.
+    RegisterBuiltinProgram("FIVELINES", [](const TextArray&) {
+        for (int i = 0; i < 5; ++i) ProgramPrintLine("paged line");
+        return 0;
+    });
+    RunExternalProgram("FIVELINES |MORE");
+    EXPECT_EQ(ScreenCount("paged line"), 5);
+    EXPECT_EQ(ScreenCount(kMorePrompt), 0);
+}
