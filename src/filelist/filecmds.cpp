@@ -1,0 +1,330 @@
+// The file command bar and what the file list window does for each command.
+#include "filelist/filecmds.h"
+
+#include "drivepick/vgapick.h"
+#include "filelist/filelist.h"
+#include "filelist/filesort.h"
+#include "filelist/filewin.h"
+#include "fileops/copymove.h"
+#include "fileops/fileutil.h"
+#include "platform/dos.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "startup/actlog.h"
+#include "startup/dispatcher.h"
+#include "startup/settings.h"
+#include "startup/title.h"
+#include "tree/dirtree.h"
+#include "tree/treewin.h"
+#include "ui/buttons.h"
+#include "ui/drawvga.h"
+#include "ui/navstrip.h"
+#include "ui/scrollin.h"
+#include "zip/zipbas.h"
+
+namespace {
+
+// The mouse areas are narrower than the drawn buttons at the bar's left and right edges.
+struct CommandButton {
+    Button look;
+    Rect hit;
+};
+
+const CommandButton kCommands[] = {
+    {{{467, 81, 564, 102}, kMagentaButton, "File Sort", 476, 88, 13, 9, 1, "F", true, false}, {470, 81, 561, 102}},
+    {{{467, 103, 515, 123}, kCyanButton, "+ All", 475, 110, 11, 7, 0, "+", true, false}, {470, 103, 515, 123}},
+    {{{516, 103, 564, 123}, kCyanButton, "- All", 521, 110, 11, 7, 0, "-", true, false}, {516, 103, 561, 123}},
+    {{{467, 124, 515, 144}, kGreyButton, "Copy", 476, 130, 15, 8, 1, "C", true, false}, {470, 124, 515, 144}},
+    {{{516, 124, 564, 144}, kGreyButton, "Move", 522, 130, 15, 8, 1, "M", true, false}, {516, 124, 561, 144}},
+    {{{467, 145, 564, 165}, kGreyButton, "Delete", 476, 151, 15, 9, 1, "D", true, false}, {470, 145, 561, 165}},
+    {{{467, 166, 564, 186}, kGreyButton, "Rename", 476, 172, 15, 9, 1, "R", true, false}, {470, 166, 561, 186}},
+    {{{467, 187, 564, 207}, kGreyButton, "Start", 476, 193, 15, 9, 1, "S", true, false}, {470, 187, 561, 207}},
+    {{{467, 208, 564, 228}, kGreyButton, "View", 476, 214, 15, 9, 1, "V", true, false}, {470, 208, 561, 228}},
+    {{{467, 229, 564, 249}, kGreyButton, "Edit", 476, 235, 15, 9, 1, "E", true, false}, {470, 229, 561, 249}},
+    {{{467, 250, 564, 270}, kGreyButton, "Query", 476, 256, 15, 9, 1, "Q", true, false}, {470, 250, 561, 270}},
+    {{{467, 271, 564, 291}, kGreyButton, "Update", 476, 277, 15, 9, 1, "U", true, false}, {470, 271, 561, 291}},
+    {{{467, 292, 564, 312}, kGreyButton, "Print", 476, 298, 15, 9, 1, "P", true, false}, {470, 292, 561, 311}},
+    {{{467, 313, 564, 333}, kGreyButton, "Attribute", 476, 319, 15, 9, 1, "A", true, false}, {470, 313, 561, 333}},
+    {{{467, 334, 564, 354}, kGreyButton, "ZIP Menu", 476, 340, 15, 9, 1, "Z", true, false}, {470, 334, 561, 354}},
+};
+constexpr Rect kLabelBoxHit{468, 63, 562, 76};
+
+const CommandButton* CommandFor(char key) {
+    for (const CommandButton& c : kCommands)
+        if (c.look.key.size() == 1 && c.look.key[0] == key) return &c;
+    return nullptr;
+}
+
+void Press(char key) { DrawFileCommandButton(key, true); }
+
+void HideTab() { DrawTabButton(0); }
+
+// Back from a program that used the text screen.
+void RestoreScreen() {
+    EnterGraphicsMode();
+    LoadFont(FontNumber());
+    DrawMainBackground(VersionText());
+    DrawDateLine();
+    int present = 0;
+    ResetPointer(present);
+    LoadFont(FontNumber());
+}
+
+void DrawLabelBox(bool pressed) {
+    const Text& label = TheFileList().volumeLabel;
+    if (pressed) DrawPanel(467, 60, 564, 80, 0, 7, 8, 8, -1);
+    else DrawPanel(467, 60, 564, 80, 7, 0, 8, 8, -1);
+    PlotGlyphs8(label, 473, 68, 8, 0, 0);
+    PlotGlyphs8(label, 471, 66, 8, 0, pressed ? 4 : 12);
+}
+
+void SavePosition(int& cursorLine, int& topIndex) {
+    cursorLine = TheFileListView().cursorLine;
+    topIndex = TheFileListView().topIndex;
+}
+
+void RestorePosition(int cursorLine, int topIndex) {
+    FileListView& view = TheFileListView();
+    view.cursorLine = cursorLine;
+    view.topIndex = topIndex;
+    view.keepPosition = true;
+}
+
+FileFollowUp CopyOrMove(char key) {
+    FileList& list = TheFileList();
+    if (list.taggedCount <= 0) return FileFollowUp::Input;
+    HidePointer();
+    int savedLine = 0, savedTop = 0;
+    SavePosition(savedLine, savedTop);
+    Press(key);
+    const Text source = list.path + "\\";
+    Text destination;
+    // a cancelled tree leads back to the drive choice, with the list's position kept
+    DestinationOutcome outcome = ChooseDestinationDirectory(destination);
+    if (outcome == DestinationOutcome::NoDrive) return FileFollowUp::Redraw;
+    if (outcome == DestinationOutcome::Chosen) {
+        if (destination == source) {
+            DrawPanel(90, 200, 560, 300, kRedDialog);
+            DrawFontText("Cannot copy files to same drive and directory !!", 110, 240, 2, 12, 9, 0, 0);
+            WaitTicks(40);
+            RestorePosition(savedLine, savedTop);
+            return FileFollowUp::Redraw;
+        }
+        HideTab();
+        CopyOrMoveMarked(list, source, destination, key);
+    }
+    if (key == 'M') return FileFollowUp::ReloadSearchReset;
+    RestorePosition(savedLine, savedTop);
+    return FileFollowUp::Redraw;
+}
+
+constexpr Rect kQueryEnter{440, 220, 530, 250};
+constexpr Rect kQueryEsc{440, 251, 530, 281};
+
+FileFollowUp QueryDialog() {
+    FileList& list = TheFileList();
+    DrawPanel(80, 200, 550, 301, kRedDialog);
+    DrawPanel(430, 210, 540, 291, 7, 8, 0, 4, -1);
+    DrawPanel(440, 220, 530, 250, kGreyFramedButton);
+    DrawFontText("Enter", 463, 232, 1, 15, 9, 0, 0);
+    DrawPanel(440, 251, 530, 281, kRedFramedButton);
+    DrawFontText("Esc", 470, 263, 1, 12, 10, 0, 0);
+    DrawFontText("Enter New File Spec:", 96, 240, 2, 12, 9, 0, 0);
+    DrawLabelAtCell("\\", 16, 36, 7, 0);
+    ShowPointer();
+    for (;;) {
+        Text field = list.searchSpec.empty() ? Text() : list.searchSpec.substr(1);
+        int first = 1, key = 0, column = 37, textColour = 14, fieldColour = 0;
+        EditField(field, first, 13, 13, 0, key, 16, column, textColour, fieldColour, 7, 0);
+        if (key == kEditClickOutside) {
+            int x = 0, y = 0, buttons = 0;
+            MouseState(x, y, buttons);
+            if (StrictlyInside(kQueryEsc, x, y)) key = 27;
+            else if (StrictlyInside(kQueryEnter, x, y)) key = 13;
+        }
+        if (key == 27) {
+            HidePointer();
+            DrawPanel(440, 251, 530, 281, Pressed(kRedFramedButton));
+            DrawFontText("Esc", 470, 263, 1, 12, 10, 0, 1);
+            return FileFollowUp::ReloadSearchReset;
+        }
+        if (key == 13) {
+            HidePointer();
+            DrawPanel(440, 220, 530, 250, Pressed(kGreyFramedButton));
+            DrawFontText("Enter", 463, 232, 1, 15, 9, 0, 1);
+            Text spec = field;
+            size_t a = spec.find_first_not_of(' ');
+            spec = a == Text::npos ? Text() : spec.substr(a, spec.find_last_not_of(' ') - a + 1);
+            list.searchSpec = "\\" + spec;
+            LogUserAction("User Query: " + list.searchSpec);
+            return FileFollowUp::ReloadSearchKept;
+        }
+    }
+}
+
+bool IsZipCommand(const Text& name) {
+    for (const char* c : {"ZIP Up", "Un ZIP (All)", "Un ZIP (Tag)", "ZIP To EXE", "View ZIP",
+                          "Test ZIP", "Fix ZIP", "ZIP Options"})
+        if (name == c) return true;
+    return false;
+}
+
+}  // namespace
+
+void DrawFileCommandButton(char key, bool pressed) {
+    if (key == 'L') {
+        DrawLabelBox(pressed);
+        return;
+    }
+    if (const CommandButton* c = CommandFor(key)) DrawButton(c->look, pressed);
+}
+
+void FileCommandBar(int column, int bottomRow) {
+    NavButtonStrip(column, bottomRow);
+    DrawPanel(457, 50, 574, 364, 7, 8, 0, 9, 0);
+    DrawLine(467, 78, 563, 78, 9);
+    FillBox(468, 63, 562, 76, 8);
+    for (const CommandButton& c : kCommands) DrawButton(c.look, false);
+}
+
+Text FileCommandKeyAt(int x, int y) {
+    if (StrictlyInside(kLabelBoxHit, x, y)) return "L";
+    for (const CommandButton& c : kCommands)
+        if (StrictlyInside(c.hit, x, y)) return c.look.key;
+    return "";
+}
+
+DestinationOutcome ChooseDestinationDirectory(Text& destinationDirectory) {
+    for (;;) {
+        Text drive;
+        ChooseDrive(drive);
+        LoadFont(FontNumber());
+        if (drive.empty()) return DestinationOutcome::NoDrive;
+        DestinationDrive() = drive.substr(0, 1) + ":";
+        if (DriveReady(DestinationDrive()) != kTrue) {
+            DriveNotReadyNotice();
+            return DestinationOutcome::NotReady;
+        }
+        ActiveSlot() = DriveSlot::Destination;
+        LoadDirectoryTree(DestinationDrive());
+        DrawTitleLine(VersionText());
+        Text chosen = "Destination";
+        ShowDirectoryTree(chosen);
+        LoadFont(FontNumber());
+        if (chosen == kCancelMark) {
+            // back to the drive choice; the list comes back where it was
+            TheFileListView().keepPosition = true;
+            continue;
+        }
+        destinationDirectory = DestinationDrive() + chosen + "\\";
+        return DestinationOutcome::Chosen;
+    }
+}
+
+bool ChooseDestination(Text& destinationDirectory) {
+    return ChooseDestinationDirectory(destinationDirectory) == DestinationOutcome::Chosen;
+}
+
+FileFollowUp RunFileCommand(char key) {
+    FileList& list = TheFileList();
+    FileListView& view = TheFileListView();
+    const Text dir = list.path + "\\";
+    const int current = view.CurrentIndex();
+    switch (key) {
+    case 'C':
+    case 'M': return CopyOrMove(key);
+    case 'D':
+        if (list.taggedCount <= 0) return FileFollowUp::Input;
+        HidePointer();
+        HideTab();
+        Press(key);
+        DeleteMarked(list, dir);
+        return FileFollowUp::ReloadSearchReset;
+    case 'P':
+        if (list.taggedCount <= 0) return FileFollowUp::Input;
+        HidePointer();
+        HideTab();
+        Press(key);
+        PrintMarkedList(list, dir);
+        return FileFollowUp::RedrawKeepPosition;
+    case 'R':
+        HidePointer();
+        HideTab();
+        Press(key);
+        RenameTargetFile(list, current, dir);
+        return FileFollowUp::RedrawKeepPosition;
+    case 'A': {
+        HidePointer();
+        HideTab();
+        Press(key);
+        EditAttributes(list, current, dir);
+        int present = 0;
+        ResetPointer(present);
+        LoadFont(FontNumber());
+        return FileFollowUp::RedrawKeepPosition;
+    }
+    case 'V':
+        HidePointer();
+        HideTab();
+        Press(key);
+        ViewFile(list, current, dir);
+        RestoreScreen();
+        return FileFollowUp::RedrawKeepPosition;
+    case 'S':
+        HidePointer();
+        HideTab();
+        Press(key);
+        StartProgram(list, current, list.path);
+        RestoreScreen();
+        return FileFollowUp::RedrawKeepPosition;
+    case 'E':
+        HidePointer();
+        HideTab();
+        Press(key);
+        EditFile(list, list.taggedCount, dir);
+        RestoreScreen();
+        return FileFollowUp::ReloadSearchReset;
+    case 'Q':
+        HidePointer();
+        HideTab();
+        Press(key);
+        return QueryDialog();
+    case 'U':
+        HidePointer();
+        Press(key);
+        return FileFollowUp::ReloadSearchKept;
+    case 'F': {
+        HidePointer();
+        Press(key);
+        int mode = 0;
+        SortFileList(list, mode);
+        return mode == 0 ? FileFollowUp::ReloadSearchKept : FileFollowUp::Redraw;
+    }
+    case 'L':
+        HidePointer();
+        DrawLabelBox(true);
+        ShowPointer();
+        EditVolumeLabel(list.path, list.volumeLabel);
+        return FileFollowUp::ReloadSearchKept;
+    case 'Z': {
+        Text command = ShowZipMenu();
+        if (!IsZipCommand(command)) {
+            HidePointer();
+            DrawFileCommandButton('Z', false);
+            ShowPointer();
+            return FileFollowUp::InputNoFlush;
+        }
+        return RunZipCommand(command, list) ? FileFollowUp::ReloadSearchReset
+                                            : FileFollowUp::RedrawKeepPosition;
+    }
+    case '+':
+    case '-':
+        HidePointer();
+        Press(key);
+        TagAll(key == '+');
+        WaitButtonRelease();
+        DrawFileCommandButton(key, false);
+        return FileFollowUp::Page;
+    default: return FileFollowUp::Input;
+    }
+}

@@ -1,0 +1,97 @@
+// Reading one directory into the shared file list.
+#include "filelist/filelist.h"
+
+#include "filelist/filesort.h"
+#include "platform/dos.h"
+#include "platform/input.h"
+#include "ui/drawvga.h"
+
+FileList& TheFileList() {
+    static FileList list;
+    return list;
+}
+
+namespace {
+
+void DrawWorkingNotice() {
+    DrawPanel(40, 374, 590, 440, kBlackRedWindow);
+    PlotGlyphs8Tall("Working.     Please Wait !!", 170, 392, 11, 0, 14);
+}
+
+// Esc abandons the load. Keys are read only when the clock has moved on, since a key read may
+// wait for an event and a large directory must not pay that on every file.
+bool EscPressedWhileLoading(int32_t& lastTick) {
+    int32_t tick = ReadTickCount();
+    if (tick == lastTick) return false;
+    lastTick = tick;
+    Text key = ReadKey();
+    return key.size() == 1 && key[0] == 27;
+}
+
+}  // namespace
+
+void LoadFileList(const Text& path, const Text& searchSpec) {
+    FileList& list = TheFileList();
+    const bool showAttributes = list.showAttributes;  // decided once per window opening
+    list = FileList();
+    list.path = path;
+    list.searchSpec = searchSpec;
+    list.showAttributes = showAttributes;
+
+    HidePointer();
+    DrawWorkingNotice();
+    const Text drive = path.substr(0, 1);
+    list.volumeLabel = GetVolumeLabel(drive);
+    list.diskTotalBytes = DiskTotalBytes(drive);
+    list.diskFreeBytes = DiskFreeBytes(drive);
+
+    int found = CountMatchingFiles(path + searchSpec);
+    if (found < 0) found = 0;
+    if (found > kMaxFileEntries) {
+        found = kMaxFileEntries;
+        list.truncated = true;
+    }
+    list.count = found;
+    list.entries.assign(found + 1, Text(kEntryWidthPlain, ' '));
+    list.tags.assign(found + 1, " ");
+    list.sizes.assign(found + 1, 0);
+    list.entries[0] = path + searchSpec;
+    if (found > 0) ListFileDetails(list.entries);
+
+    if (showAttributes) {
+        DrawLabelAt("Reading File Attributes.   Total Files: #      Total Read: #", 60, 415, 7, 0);
+        DrawLabelAt(std::to_string(found), 390, 415, 12, 0);
+    }
+    const Text directory = path + "\\";
+    int32_t lastTick = ReadTickCount();
+    for (int i = 1; i <= found; ++i) {
+        Text& line = list.entries[i];
+        if (line.size() < kEntryWidthPlain) line.resize(kEntryWidthPlain, ' ');
+        int32_t size = 0;
+        bool exact = true;
+        Text name = line.substr(0, 12);
+        name.erase(name.find_last_not_of(' ') + 1);
+        if (!ParseSizeField(line.substr(13, 8), size, exact) || !exact) {
+            // a size the field cannot hold as digits: ask for the exact one and write it our way
+            int32_t exactSize = name.empty() ? -1 : FileSize(directory + name);
+            if (exactSize >= 0) size = exactSize;
+            line.replace(13, 8, SizeFieldText(size));
+        }
+        list.sizes[i] = size;
+        list.totalBytes += size;
+        int attributes = 0;
+        if (showAttributes) {
+            attributes = name.empty() ? -1 : GetFileAttributes(directory + name);
+            DrawLabelAt(std::to_string(i), 542, 415, 12, 0);
+        }
+        FinishFileEntry(line, showAttributes, attributes);
+        if (EscPressedWhileLoading(lastTick)) {
+            list.loadCancelled = true;
+            return;
+        }
+    }
+    if (found > 0 && FileExists("FileSort.DAT") == kTrue) {
+        int mode = 3;
+        SortFileList(list, mode);
+    }
+}

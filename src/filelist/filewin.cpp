@@ -1,0 +1,350 @@
+// The file list window: one page of twelve entries, the totals, moves, tagging and the loop
+// that hands every command to the dispatch.
+#include "filelist/filewin.h"
+
+#include <algorithm>
+
+#include "filelist/filecmds.h"
+#include "filelist/filelist.h"
+#include "platform/dos.h"
+#include "platform/input.h"
+#include "startup/actlog.h"
+#include "startup/settings.h"
+#include "startup/title.h"
+#include "ui/buttons.h"
+#include "ui/drawvga.h"
+#include "ui/navstrip.h"
+
+FileListView& TheFileListView() {
+    static FileListView view;
+    return view;
+}
+
+void MoveListPosition(FileListView& v, int count, ListMove move) {
+    switch (move) {
+    case ListMove::PgUp:
+        v.topIndex -= kPageLines;
+        if (v.topIndex < 1) v.topIndex = 1, v.cursorLine = 1;
+        break;
+    case ListMove::PgDn:
+        v.topIndex += kPageLines;
+        if (v.topIndex + kPageLines > count)
+            v.topIndex = count - (kPageLines - 1), v.cursorLine = std::min(v.cursorLine + 11, 12);
+        break;
+    case ListMove::Home: v.topIndex = 1, v.cursorLine = 1; break;
+    case ListMove::End:
+        v.topIndex = count - (kPageLines - 1);
+        v.cursorLine = std::min(v.cursorLine + 11, 12);
+        break;
+    case ListMove::Down:
+        v.cursorLine += 1;
+        if (v.cursorLine > v.pageLines) v.topIndex += 1, v.cursorLine = v.pageLines;
+        if (v.topIndex + v.pageLines - 1 > count) v.topIndex -= 1, v.cursorLine = v.pageLines;
+        break;
+    case ListMove::Up:
+        v.cursorLine -= 1;
+        if (v.cursorLine < 1) v.topIndex -= 1, v.cursorLine = 1;
+        if (v.topIndex < 1) v.cursorLine = 1, v.topIndex += 1;
+        break;
+    }
+    // only lists of more than 11 entries page; keep any other call inside the list
+    if (v.topIndex < 1) v.topIndex = 1;
+}
+
+void ToggleTag(int index) {
+    FileList& list = TheFileList();
+    if (index < 1 || index > list.count) return;
+    const int64_t size = EntryBytes(list, index);
+    if (list.tags[index] == " ") {
+        list.tags[index] = "*";
+        list.taggedCount += 1;
+        list.taggedBytes += size;
+    } else {
+        list.tags[index] = " ";
+        list.taggedCount -= 1;
+        list.taggedBytes -= size;
+    }
+}
+
+void TagAll(bool tagged) {
+    FileList& list = TheFileList();
+    for (int i = 1; i <= list.count; ++i) list.tags[i] = tagged ? "*" : " ";
+    list.taggedCount = tagged ? list.count : 0;
+    list.taggedBytes = tagged ? list.totalBytes : 0;
+}
+
+namespace {
+
+const char kHeaderAttributes[] = "# Tag  Filename     Size   Date  Time  Attr";
+const char kHeaderPlain[] = "# Tag  Filename     Size   Date  Time";
+
+// Strip button order of NavStripButtons.
+enum StripButton { kStripUp, kStripDown, kStripPgUp, kStripPgDn, kStripHome, kStripEnd, kStripEnter, kStripEsc };
+
+Button StripButtonAt(int which) {
+    Button strip[kNavButtonCount];
+    NavStripButtons(kListColumn, TheFileListView().bottomRow, strip);
+    return strip[which];
+}
+
+void DrawStripButton(int which, bool pressed, bool captionWaits) {
+    Button b = StripButtonAt(which);
+    b.pressWaits = captionWaits;
+    DrawButton(b, pressed);
+}
+
+void DrawPageLines() {
+    const FileList& list = TheFileList();
+    const FileListView& v = TheFileListView();
+    for (int j = 1; j <= v.pageLines; ++j) {
+        int index = v.topIndex + j - 1;
+        if (index < 1 || index > list.count) continue;
+        int row = j + kListFirstRow - 1;
+        DrawCellText(std::to_string(index) + "   ", row, 8, 12, 0);
+        DrawCellText(list.tags[index], row, 12, 14, 0);
+        DrawCellText(list.entries[index], row, 14, 7, 0);
+    }
+    int current = v.CurrentIndex();
+    if (current >= 1 && current <= list.count)
+        DrawCellText(list.entries[current], v.cursorLine + kListFirstRow - 1, 14, 7, 4);
+}
+
+void DrawTaggedFigures() {
+    const FileList& list = TheFileList();
+    DrawLabelAtCell(Text(44, ' '), 26, 29, 7, 0);
+    DrawLabelAtCell(NumberForm(list.taggedCount), 26, 29, 7, 0);
+    DrawLabelAtCell(NumberForm(list.taggedBytes), 26, 39, 7, 0);
+    DrawLabelAtCell(NumberForm(list.totalBytes - list.taggedBytes), 26, 54, 7, 0);
+}
+
+void DrawVolumeLabelBox() {
+    const Text& label = TheFileList().volumeLabel;
+    DrawPanel(467, 60, 564, 80, 7, 0, 8, 8, -1);
+    PlotGlyphs8(label, 473, 68, 8, 0, 0);
+    PlotGlyphs8(label, 471, 66, 8, 0, 12);
+}
+
+// false when the list is empty: the notice has been shown and the window is left.
+bool DrawPage() {
+    FileList& list = TheFileList();
+    DrawTabButton(1);
+    DrawVolumeLabelBox();
+    DrawTaggedFigures();
+    if (list.count == 0) {
+        DrawPanel(41, 200, TheFileListView().RightX(), 300, kRedDialog);
+        DrawFontText("No files to list !!", 160, 240, 2, 14, 10, 0, 0);
+        ShowPointer();
+        WaitTicks(20);
+        return false;
+    }
+    DrawPageLines();
+    ShowPointer();
+    FlushKeyboardBuffer();
+    return true;
+}
+
+void TruncatedNotice() {
+    HidePointer();
+    DrawPanel(90, 200, 560, 300, kRedDialog);
+    DrawFontText("Only the first 32767 files are listed !!", 110, 240, 2, 12, 9, 0, 0);
+    WaitTicks(40);
+}
+
+void MoveAction(ListMove move) {
+    int which = kStripDown;
+    switch (move) {
+    case ListMove::PgUp: which = kStripPgUp; break;
+    case ListMove::PgDn: which = kStripPgDn; break;
+    case ListMove::Home: which = kStripHome; break;
+    case ListMove::End: which = kStripEnd; break;
+    case ListMove::Down: which = kStripDown; break;
+    case ListMove::Up: which = kStripUp; break;
+    }
+    // Home and End wait for the mouse button; the arrows and pages must be able to repeat.
+    bool waits = move == ListMove::Home || move == ListMove::End;
+    HidePointer();
+    DrawStripButton(which, true, waits);
+    MoveListPosition(TheFileListView(), TheFileList().count, move);
+    DrawStripButton(which, false, false);
+    DrawPage();
+}
+
+void RepeatingMove(ListMove move) {
+    FileListView& v = TheFileListView();
+    if (v.repeatCount < 2) WaitTicks(5);
+    v.repeatCount += 1;
+    MoveAction(move);
+}
+
+void ToggleAction() {
+    HidePointer();
+    DrawStripButton(kStripEnter, true, true);
+    ToggleTag(TheFileListView().CurrentIndex());
+    WaitButtonRelease();
+    DrawStripButton(kStripEnter, false, false);
+    ShowPointer();
+    MoveAction(ListMove::Down);
+}
+
+void SelectLineAt(int y) {
+    FileListView& v = TheFileListView();
+    v.cursorLine = std::clamp(y / 16 - 6, 1, std::max(v.pageLines, 1));
+    HidePointer();
+    DrawPageLines();
+    ShowPointer();
+    WaitButtonRelease();
+}
+
+enum class Step { ReloadReset, ReloadKept, Window, Page, Leave };
+
+Step StepAfter(FileFollowUp followUp, bool& keepReading) {
+    keepReading = false;
+    switch (followUp) {
+    case FileFollowUp::ReloadSearchReset: return Step::ReloadReset;
+    case FileFollowUp::ReloadSearchKept: return Step::ReloadKept;
+    case FileFollowUp::RedrawKeepPosition: TheFileListView().keepPosition = true; return Step::Window;
+    case FileFollowUp::Redraw: return Step::Window;
+    case FileFollowUp::Page: return Step::Page;
+    case FileFollowUp::Input: FlushKeyboardBuffer(); break;
+    case FileFollowUp::InputNoFlush: break;
+    }
+    keepReading = true;
+    return Step::Page;
+}
+
+bool IsCommandKey(char c) {
+    return Text("ZAPUQEVSRDCMFL+-").find(c) != Text::npos;
+}
+
+Step InputLoop() {
+    FileList& list = TheFileList();
+    FileListView& v = TheFileListView();
+    for (;;) {
+        Text key = ReadKey();
+        int x = 0, y = 0, buttons = 0;
+        MouseState(x, y, buttons);
+        const bool pages = list.count > 11;
+        bool repeated = false;
+        if (buttons == 1) {
+            Button strip[kNavButtonCount];
+            NavStripButtons(kListColumn, v.bottomRow, strip);
+            auto on = [&](int which) { return StrictlyInside(strip[which].box, x, y); };
+            Text command;
+            if (StrictlyInside({566, 21, 602, 44}, x, y)) key = "\t";
+            else if (pages && on(kStripHome)) key = ExtendedKey(kScanHome);
+            else if (pages && on(kStripEnd)) key = ExtendedKey(kScanEnd);
+            else if (pages && on(kStripPgDn)) RepeatingMove(ListMove::PgDn), repeated = true;
+            else if (pages && on(kStripPgUp)) RepeatingMove(ListMove::PgUp), repeated = true;
+            else if (StrictlyInside({51, 111, v.RightX() - 10, v.bottomRow * 16 - 17}, x, y)) {
+                SelectLineAt(y);
+                key = "\r";
+            } else if (!(command = FileCommandKeyAt(x, y)).empty()) key = command;
+            else if (on(kStripEsc)) key = "\x1b";
+            else if (on(kStripEnter)) key = "\r";
+            else if (on(kStripUp)) RepeatingMove(ListMove::Up), repeated = true;
+            else if (on(kStripDown)) RepeatingMove(ListMove::Down), repeated = true;
+        }
+        if (!repeated) {
+            v.repeatCount = 0;
+            if (key.size() == 1) {
+                char c = key[0];
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+                if (IsCommandKey(c)) {
+                    bool keepReading = false;
+                    Step next = StepAfter(RunFileCommand(c), keepReading);
+                    if (!keepReading) return next;
+                } else if (c == '\r') {
+                    ToggleAction();
+                } else if (c == 27) {
+                    HidePointer();
+                    DrawStripButton(kStripEsc, true, true);
+                    ShowPointer();
+                    return Step::Leave;
+                }
+            } else if (key.size() == 2 && key[0] == '\0') {
+                int scan = static_cast<unsigned char>(key[1]);
+                if (pages && scan == kScanPgDn) MoveAction(ListMove::PgDn);
+                else if (pages && scan == kScanPgUp) MoveAction(ListMove::PgUp);
+                else if (pages && scan == kScanEnd) MoveAction(ListMove::End);
+                else if (pages && scan == kScanHome) MoveAction(ListMove::Home);
+                else if (scan == kScanDown) MoveAction(ListMove::Down);
+                else if (scan == kScanUp) MoveAction(ListMove::Up);
+            }
+        }
+        UpdateClock();
+        if (key == "\t") {
+            HidePointer();
+            LogOff();
+        }
+    }
+}
+
+}  // namespace
+
+void DrawFileListWindow() {
+    FileList& list = TheFileList();
+    FileListView& v = TheFileListView();
+    HidePointer();
+    FillBox(39, 49, 601, 388, 9);
+    v.bottomRow = std::min(list.count + kListFirstRow, kListLastRow);
+    DrawPanel(40, 374, 590, 440, kBlackRedWindow);
+    DrawLabelAtCell("Files   Bytes         Tagged    Bytes Tagged   Bytes Un-Tagged", 25, 8, 3, 0);
+    DrawLabelAtCell(std::to_string(list.count), 26, 8, 7, 0);
+    DrawLabelAtCell(NumberForm(list.totalBytes), 26, 15, 7, 0);
+    DrawLabelAtCell("Total Disk Space:" + NumberForm(list.diskTotalBytes), 27, 8, 6, 0);
+    DrawLabelAtCell("Free Disk Space:" + NumberForm(list.diskFreeBytes), 27, 40, 6, 0);
+    DrawPanel(41, 63, v.RightX(), v.bottomRow * 16 - 1, kBlackRedWindow);
+    DrawPanel(41, v.bottomRow * 16, 310, v.bottomRow * 16 + 45, kBlackBlueWindow);
+    DrawLabelAt("Path: " + list.path, 56, 75, 3, 0);
+    PlotGlyphs8(v.header, 56, 98, 9, 0, 9);
+    int present = 0;
+    ResetPointer(present);
+    if (!v.keepPosition) v.cursorLine = 1, v.topIndex = 1;
+    v.pageLines = std::min(list.count, kPageLines);
+    // a kept position always stays inside the list
+    if (list.count > 0) {
+        v.topIndex = std::clamp(v.topIndex, 1, std::max(1, list.count - v.pageLines + 1));
+        v.cursorLine = std::clamp(v.cursorLine, 1, v.pageLines);
+    }
+    FileCommandBar(kListColumn, v.bottomRow);
+}
+
+void DrawFileListPage() { DrawPage(); }
+
+void ShowFileList(const Text& path) {
+    FileList& list = TheFileList();
+    FileListView& v = TheFileListView();
+    v = FileListView();
+    list.showAttributes = FileExists("ATTRIB.IFO") != kTrue;
+    Step step = Step::ReloadReset;
+    for (;;) {
+        switch (step) {
+        case Step::ReloadReset: list.searchSpec = "\\*.*"; [[fallthrough]];
+        case Step::ReloadKept: {
+            Text spec = list.searchSpec;
+            LoadFileList(path, spec);
+            if (list.loadCancelled) {
+                step = Step::Leave;
+                continue;
+            }
+            if (list.truncated) TruncatedNotice();
+            v.listWidth = list.showAttributes ? 48 : 43;
+            v.header = list.showAttributes ? kHeaderAttributes : kHeaderPlain;
+            v.keepPosition = false;
+        }
+            [[fallthrough]];
+        case Step::Window: DrawFileListWindow(); [[fallthrough]];
+        case Step::Page:
+            if (!DrawPage()) {
+                step = Step::Leave;
+                continue;
+            }
+            step = InputLoop();
+            continue;
+        case Step::Leave:
+            HidePointer();
+            DrawTitleLine(VersionText());
+            return;
+        }
+    }
+}
