@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/errors.h"
 #include "platform/interpreter.h"
 #include "platform/programs.h"
@@ -28,7 +29,7 @@ bool SameProgram(const Text& fileName, const char* key) { return ProgramKey(file
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     CloseFilesOnExec();
-    // PrepareDisplayForExec();  -- display hand-over, see ReplaceWithOwnExecutable
+    PrepareDisplayForExec();
     execvp(argv[0], argv.data());
     static std::string problem;
     problem = std::string("cannot be started (") + std::strerror(errno) + ")";
@@ -39,8 +40,8 @@ bool SameProgram(const Text& fileName, const char* key) { return ProgramKey(file
     std::string self = OwnExecutablePath();
     CloseFilesOnExec();
     std::fflush(nullptr);
-    // The display hands over to the new image here (window closed, headless script position
-    // passed on): PrepareDisplayForExec();
+    // The window closes; a headless run passes its script position and clock to the new image.
+    PrepareDisplayForExec();
     if (!self.empty()) {
         char* argv[] = {self.data(), nullptr};
         execv(self.c_str(), argv);
@@ -81,6 +82,12 @@ void CloseFilesOnExec() {
     }
 }
 
+void EndProgram(int exitCode) {
+    std::fflush(nullptr);
+    if (DisplayBackend* display = DisplayIfOpen()) display->Shutdown();
+    std::exit(exitCode);
+}
+
 void ChainToProgram(const Text& programFileName) {
     if (IsOwnProgramName(programFileName)) ReplaceWithOwnExecutable(programFileName);
     ProgramMatch mapped;
@@ -88,8 +95,7 @@ void ChainToProgram(const Text& programFileName) {
         ExecHostCommand(programFileName, mapped.hostCommand);
     if (IsMenuProgramName(programFileName)) {
         // Without a menu program to hand over to, the log-off ends the program.
-        std::fflush(nullptr);
-        std::exit(0);
+        EndProgram(0);
     }
     FatalError(programFileName.c_str(), "cannot be started (no such program)");
 }

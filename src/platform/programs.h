@@ -9,6 +9,8 @@ void RegisterBuiltinProgram(const char* name, BuiltinProgram program);
 
 void RunExternalProgram(const Text& commandLine);
 [[noreturn]] void ChainToProgram(const Text& programFileName);
+// Ends the program normally: the display is closed, then the process exits with the code.
+[[noreturn]] void EndProgram(int exitCode);
 
 // Output of built-in programs: the text screen, paged when the command line ends in "| MORE".
 // Built-ins print through these (not PrintLine directly) so that the pager sees their lines.

@@ -1,7 +1,6 @@
 #include "startup/actlog.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "platform/dos.h"
@@ -89,5 +88,5 @@ void LogOff() {
 void LogOffAndExit() {
     WriteEndNote();
     LogUserAction("User Logged Off");
-    std::exit(0);
+    EndProgram(0);
 }
