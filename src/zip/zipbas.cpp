@@ -1,0 +1,359 @@
+// The ZIP menu, its dialogs, and the archiver commands on the tagged files of the list.
+#include "zip/zipbas.h"
+
+#include "filelist/filecmds.h"
+#include "platform/dos.h"
+#include "platform/input.h"
+#include "platform/programs.h"
+#include "platform/screen.h"
+#include "platform/textops.h"
+#include "startup/actlog.h"
+#include "startup/settings.h"
+#include "startup/title.h"
+#include "ui/buttons.h"
+#include "ui/drawvga.h"
+#include "ui/scrollin.h"
+#include "ui/vgamenu.h"
+#include "zip/zipview.h"
+
+namespace {
+
+const Text kMemberList = "ZIPLIST.DAT";
+
+struct ZipOptionFile { const char* file; const char* label; const char* builtIn; };
+constexpr ZipOptionFile kZipOptionFiles[] = {
+    {"ZIPUP.OPT", "PKZIP", "-a"},
+    {"UNZIP.OPT", "PKUNZIP", "-x"},
+    {"VIEW.OPT", "PKZIP VIEW", "-vn"},
+    {"TEST.OPT", "PKZIP TEST", "-t"},
+};
+
+// The Enter and Esc buttons of the option and name dialogs.
+const Button kDialogEnter{{440, 220, 530, 250}, kGreyFramedButton, "Enter", 463, 232, 15, 9, 0, "\r", true, false};
+const Button kDialogEsc{{440, 251, 530, 281}, kRedFramedButton, "Esc", 470, 263, 12, 10, 0, "\x1b", true, false};
+const Button kDefaultsEnter{{460, 232, 519, 257}, kGreyButton, "Enter", 467, 241, 15, 9, 0, "\r", true, false};
+const Button kDefaultsEsc{{520, 232, 556, 257}, kRedButton, "Esc", 526, 241, 12, 8, 0, "\x1b", true, false};
+
+Text Padded(Text text, size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+bool EndsWith(const Text& name, const char* end) {
+    return name.size() >= 3 && name.compare(name.size() - 3, 3, end) == 0;
+}
+
+// The first item of an option file, or the default when the file is absent or empty.
+Text OptionFileText(const Text& file, const Text& fallback) {
+    std::string content;
+    Text item;
+    if (FileExists(file) == kTrue && ReadWholeFile(file, content) && FirstItem(content, item)) return item;
+    return fallback;
+}
+
+// Runs the editor field of a dialog until Enter or Esc; a click outside the field counts as
+// the button it hit. Returns 13 or 27.
+int EditDialogField(Text& field, int width, int row, int column, const Button& enter, const Button& esc) {
+    for (;;) {
+        int first = 1, key = 0, col = column, textColour = 14, fieldColour = 0;
+        EditField(field, first, width, width, 0, key, row, col, textColour, fieldColour, 7, 0);
+        if (key == kEditClickOutside) {
+            int x = 0, y = 0, buttons = 0;
+            MouseState(x, y, buttons);
+            if (StrictlyInside(esc.box, x, y)) key = 27;
+            else if (StrictlyInside(enter.box, x, y)) key = 13;
+        }
+        if (key == 27 || key == 13) {
+            HidePointer();
+            DrawButton(key == 27 ? esc : enter, true);
+            return key;
+        }
+    }
+}
+
+void ScreenRestored() {
+    EnterGraphicsMode();
+    LoadFont(FontNumber());
+    DrawMainBackground(VersionText());
+    DrawDateLine();
+}
+
+void DeleteMemberList() {
+    if (FileExists(kMemberList) == kTrue) DeleteFile(kMemberList);
+}
+
+TextArray TaggedNames(const FileList& list) {
+    TextArray names;
+    for (int i = 1; i <= list.count && i < int(list.entries.size()) && i < int(list.tags.size()); ++i)
+        if (list.tags[i] == "*") names.push_back(EntryFileName(list.entries[i]));
+    return names;
+}
+
+Text ListDirectory(const FileList& list) { return list.path + "\\"; }
+
+// The list directory's drive and directory made current around the tools that work on bare
+// names, and the previous ones made current again afterwards.
+struct CurrentDirectoryScope {
+    Text drive, directory;
+    explicit CurrentDirectoryScope(const Text& drive, const Text& directory) : drive(drive), directory(directory) {}
+    static CurrentDirectoryScope Remember() {
+        Text drive{char(GetCurrentDrive()), ':'};
+        return CurrentDirectoryScope(drive, GetCurrentDirectory(drive));
+    }
+    static void EnterListDirectory(const FileList& list) {
+        Text part = list.path.size() > 2 ? list.path.substr(2) : Text("\\");
+        RunExternalProgram(list.path.substr(0, 2));
+        RunExternalProgram("CD" + part);
+    }
+    void Restore() const {
+        RunExternalProgram("CD\\");
+        RunExternalProgram(drive);
+        RunExternalProgram("CD" + directory);
+    }
+};
+
+bool TestOrView(const FileList& list, bool test) {
+    Text options = test ? "-t" : "-vn";
+    int cancelled = 0;
+    AskZipOptions(options, cancelled, test ? "TEST.OPT" : "VIEW.OPT");
+    if (cancelled) return false;
+    LogUserAction(test ? "User Tested-ZIP" : "User Viewed-ZIP");
+    ClearScreen();
+    EnterTextMode();
+    for (const Text& name : TaggedNames(list)) {
+        PrintLine("");
+        PrintLine((test ? "  Testing: " : "  Viewing: ") + ListDirectory(list) + name);
+        RunExternalProgram("PKUNZIP " + ListDirectory(list) + name + " " + options + " |MORE");
+        AnyKeyPause();
+    }
+    ScreenRestored();
+    return false;
+}
+
+bool FixZip(const FileList& list) {
+    CurrentDirectoryScope previous = CurrentDirectoryScope::Remember();
+    LogUserAction("User ran Fix-ZIP");
+    CurrentDirectoryScope::EnterListDirectory(list);
+    ClearScreen();
+    EnterTextMode();
+    for (const Text& name : TaggedNames(list)) {
+        PrintLine("");
+        PrintLine("  Fix: " + ListDirectory(list) + name);
+        RunExternalProgram("PKZIPFIX " + name);
+        AnyKeyPause();
+    }
+    previous.Restore();
+    ScreenRestored();
+    return true;
+}
+
+bool ZipToExe(const FileList& list) {
+    CurrentDirectoryScope previous = CurrentDirectoryScope::Remember();
+    LogUserAction("User ran ZIP2EXE");
+    CurrentDirectoryScope::EnterListDirectory(list);
+    ClearScreen();
+    EnterTextMode();
+    for (const Text& name : TaggedNames(list)) {
+        if (!EndsWith(name, "ZIP")) {
+            ClearScreen();
+            PrintLine("");
+            PrintLine("  " + name + "  Is not a ZIP file.");
+            PrintLine("");
+            PrintLine("  Only ZIP files can be converted to EXE files !!");
+            WaitTicks(50);
+            break;
+        }
+        PrintLine("");
+        PrintLine("  Converting: " + name);
+        RunExternalProgram("ZIP2EXE " + name);
+    }
+    previous.Restore();
+    ScreenRestored();
+    return true;
+}
+
+bool UnZip(const FileList& list, bool chooseMembers) {
+    TextArray names = TaggedNames(list);
+    Text memberList;
+    if (chooseMembers && list.taggedCount == 1 && names.size() == 1) {
+        // A list left behind by an abandoned run must not stand for this archive's members.
+        DeleteMemberList();
+        int cancelled = 0;
+        ShowZipMembers(ListDirectory(list) + names[0], cancelled);
+        if (cancelled == 1) return false;
+        if (FileExists(kMemberList) == kTrue) memberList = "@" + kMemberList + " ";
+    }
+    Text options = "-x";
+    int cancelled = 0;
+    AskZipOptions(options, cancelled, "UNZIP.OPT");
+    Text destination;
+    if (cancelled || !ChooseDestination(destination)) {
+        DeleteMemberList();
+        return false;
+    }
+    LogUserAction("User ran Un-Zip");
+    ClearScreen();
+    EnterTextMode();
+    for (const Text& name : names) {
+        PrintLine("");
+        PrintLine("  Un-Zipping: " + ListDirectory(list) + name);
+        Text tail = ListDirectory(list) + name + " " + destination + " " + memberList + options;
+        RunExternalProgram(EndsWith(name, "EXE") ? tail : "PKUNZIP " + tail);
+    }
+    DeleteMemberList();
+    ScreenRestored();
+    return false;
+}
+
+bool ZipUp(const FileList& list) {
+    Text archive;
+    int cancelled = 0;
+    AskZipFileName(archive, cancelled);
+    if (cancelled) return false;
+    Text options = "-a";
+    AskZipOptions(options, cancelled, "ZIPUP.OPT");
+    if (cancelled) return false;
+    Text destination;
+    if (!ChooseDestination(destination)) return false;
+    std::string content;
+    for (const Text& name : TaggedNames(list)) {
+        LogUserAction("Zipped File: " + ListDirectory(list) + name);
+        content += ListDirectory(list) + name + "\r\n";
+    }
+    WriteWholeFile(kMemberList, content);
+    ClearScreen();
+    EnterTextMode();
+    RunExternalProgram("PKZIP " + options + " " + destination + archive + " @" + kMemberList);
+    EnterGraphicsMode();
+    DeleteMemberList();
+    LoadFont(FontNumber());
+    DrawMainBackground(VersionText());
+    DrawDateLine();
+    return false;
+}
+
+}  // namespace
+
+Text ShowZipMenu() {
+    HidePointer();
+    DrawPanel(467, 334, 564, 354, 8, 15, 7, 7, -1);
+    DrawFontText("ZIP Menu", 476, 340, 1, 15, 9, 1, 1);
+    TextArray options{"", "ZIP Up      ", "Un ZIP (All)", "Un ZIP (Tag)", "ZIP To EXE  ",
+                      "View ZIP    ", "Test ZIP    ", "Fix ZIP     ", "ZIP Options "};
+    int count = 8, chosen = 0;
+    Text choice;
+    PopupMenu(options, "  ZIP Menu  ", count, choice, chosen, 12, 48, 25);
+    LoadFont(FontNumber());
+    if (chosen == 0 || count < 1 || count > 8) return "";
+    Text result = Text(options.size() > size_t(count) ? options[size_t(count)] : choice);
+    while (!result.empty() && result.back() == ' ') result.pop_back();
+    return result;
+}
+
+bool RunZipCommand(const Text& command, FileList& list) {
+    if (command == "ZIP Options") {
+        EditZipOptionDefaults();
+        return false;
+    }
+    static const char* const kCommands[] = {"ZIP Up", "Un ZIP (All)", "Un ZIP (Tag)", "ZIP To EXE",
+                                            "View ZIP", "Test ZIP", "Fix ZIP"};
+    bool known = false;
+    for (const char* c : kCommands) known = known || command == c;
+    if (!known) return false;
+    if (list.taggedCount <= 0) {
+        NoTagsNotice();
+        return false;
+    }
+    if (command == "ZIP Up") return ZipUp(list);
+    if (command == "Un ZIP (All)") return UnZip(list, false);
+    if (command == "Un ZIP (Tag)") return UnZip(list, true);
+    if (command == "ZIP To EXE") return ZipToExe(list);
+    if (command == "View ZIP") return TestOrView(list, false);
+    if (command == "Test ZIP") return TestOrView(list, true);
+    return FixZip(list);
+}
+
+void AskZipOptions(Text& options, int& cancelled, const Text& optionFileName) {
+    cancelled = 0;
+    options = OptionFileText(optionFileName, options);
+    DrawPanel(60, 200, 565, 331, kRedDialog);
+    DrawPanel(430, 210, 540, 291, 7, 8, 0, 4, -1);
+    DrawButton(kDialogEnter, false);
+    DrawButton(kDialogEsc, false);
+    DrawFontText("Enter ZIP Options", 140, 245, 2, 12, 9, 0, 0);
+    ShowPointer();
+    Text field = Padded(options, 60);
+    if (EditDialogField(field, 60, 20, 10, kDialogEnter, kDialogEsc) == 27) {
+        cancelled = 1;
+        return;
+    }
+    options = TrimBlanks(field);
+}
+
+void EditZipOptionDefaults() {
+    TextArray items{"", "ZIP Options  ", "UNZIP Options", "VIEW Options ", "TEST Options "};
+    int count = 4, chosen = 0;
+    Text choice;
+    PopupMenu(items, "Default For:", count, choice, chosen, 13, 50, 25);
+    LoadFont(FontNumber());
+    if (chosen == 0 || count < 1 || count > 4) return;
+    const ZipOptionFile& row = kZipOptionFiles[count - 1];
+    Text options = OptionFileText(row.file, row.builtIn);
+    HidePointer();
+    DrawPanel(69, 215, 573, 300, 12, 8, 4, 0, 0);
+    DrawPanel(450, 222, 566, 267, 7, 8, 0, 1, -1);
+    DrawButton(kDefaultsEnter, false);
+    DrawButton(kDefaultsEsc, false);
+    DrawFontText(Text("Enter Default Options For ") + row.label, 83, 240, 2, 12, 10, 0, 0);
+    ShowPointer();
+    Text field = Padded(options, 60);
+    if (EditDialogField(field, 60, 18, 11, kDefaultsEnter, kDefaultsEsc) == 27) return;
+    WriteWholeFile(row.file, TrimBlanks(field) + "\r\n");
+}
+
+void AskZipFileName(Text& name, int& cancelled) {
+    cancelled = 0;
+    name = "        ";
+    DrawTabButton(0);
+    DrawPanel(80, 200, 550, 301, kRedDialog);
+    DrawPanel(430, 210, 540, 291, 7, 8, 0, 4, -1);
+    DrawButton(kDialogEnter, false);
+    DrawButton(kDialogEsc, false);
+    DrawFontText("Enter ZIP Filename:", 110, 245, 1, 12, 9, 0, 0);
+    ShowPointer();
+    Text field = Padded(name, 12);
+    if (EditDialogField(field, 12, 16, 37, kDialogEnter, kDialogEsc) == 27) {
+        cancelled = 1;
+        return;
+    }
+    name = TrimBlanks(field);
+    UpperCaseText(name);
+    if (IsValidPathName(name) != kTrue) {
+        DrawPanel(80, 200, 550, 301, kRedDialog);
+        DrawFontText(name + " Is Not A Valid Filename !!", 120, 240, 2, 12, 10, 0, 0);
+        WaitTicks(40);
+        cancelled = 1;
+    }
+}
+
+void NoTagsNotice() {
+    HidePointer();
+    DrawPanel(100, 215, 530, 285, kRedDialog);
+    DrawFontText("No Files Have Been Tagged !!", 180, 240, 2, 12, 10, 0, 0);
+    WaitTicks(40);
+}
+
+void AnyKeyPause() {
+    PrintLine("");
+    PrintLine("Press <ANY-KEY> To Continue.");
+    for (;;) {
+        if (!ReadKey().empty()) return;
+        int x = 0, y = 0, buttons = 0;
+        MouseState(x, y, buttons);
+        if (buttons != 0) {
+            // the next pause must not be passed by the same press
+            WaitButtonRelease();
+            return;
+        }
+    }
+}

@@ -1,0 +1,9 @@
+// The standalone pkunzip: host paths as arguments, the report on stdout.
+#include "pkunzip/pkunzip.h"
+#include "ziplib/toolio.h"
+
+int main(int argc, char** argv) {
+    SetToolStandalone(true);
+    TextArray arguments(argv + 1, argv + argc);
+    return RunPkunzip(arguments);
+}

@@ -1,0 +1,165 @@
+#include "pkzipfix/pkzipfix.h"
+
+#include <zip.h>
+
+#include <cstring>
+
+#include "ziplib/toolio.h"
+#include "ziplib/zipformat.h"
+
+namespace {
+
+constexpr uint32_t kHasDescriptor = 0x0008;
+
+bool IsSignatureAt(const std::string& b, size_t at, uint32_t signature) {
+    return at + 4 <= b.size() && Get32(b, at) == signature;
+}
+
+// The end of an entry whose sizes follow its data: a data descriptor whose compressed size
+// equals the distance from the data start, with or without its own signature.
+bool FindDescriptor(const std::string& b, size_t dataStart, RecoveredMember& m) {
+    for (size_t q = b.find("PK", dataStart); q != std::string::npos; q = b.find("PK", q + 1)) {
+        if (IsSignatureAt(b, q, kDataDescriptorSignature) && q + 16 <= b.size() &&
+            Get32(b, q + 8) == q - dataStart) {
+            m.crc = Get32(b, q + 4);
+            m.compressedSize = Get32(b, q + 8);
+            m.size = Get32(b, q + 12);
+            m.end = q + 16;
+            return true;
+        }
+        bool next = IsSignatureAt(b, q, kLocalHeaderSignature) || IsSignatureAt(b, q, kCentralHeaderSignature) ||
+                    IsSignatureAt(b, q, kEndRecordSignature);
+        if (next && q >= dataStart + 12 && Get32(b, q - 8) == q - 12 - dataStart) {
+            m.crc = Get32(b, q - 12);
+            m.compressedSize = Get32(b, q - 8);
+            m.size = Get32(b, q - 4);
+            m.end = q;
+            return true;
+        }
+        if (next) return false;  // the descriptor comes before the next header
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<RecoveredMember> ScanLocalHeaders(const std::string& b) {
+    std::vector<RecoveredMember> found;
+    const char kSig[] = {'P', 'K', 3, 4};
+    size_t pos = 0;
+    while (found.size() < 0xFFFF) {
+        size_t at = b.find(std::string(kSig, 4), pos);
+        if (at == std::string::npos || at + kLocalHeaderSize > b.size()) break;
+        pos = at + 4;
+        uint32_t flags = Get16(b, at + 6);
+        uint32_t n = Get16(b, at + 26), e = Get16(b, at + 28);
+        size_t dataStart = at + kLocalHeaderSize + n + e;
+        if (n == 0 || dataStart > b.size()) continue;
+        RecoveredMember m;
+        m.name = b.substr(at + kLocalHeaderSize, n);
+        m.localOffset = at;
+        if (flags & kHasDescriptor) {
+            if (!FindDescriptor(b, dataStart, m)) continue;
+        } else {
+            m.crc = Get32(b, at + 14);
+            m.compressedSize = Get32(b, at + 18);
+            m.size = Get32(b, at + 22);
+            if (m.compressedSize == 0xFFFFFFFF || m.size == 0xFFFFFFFF) continue;
+            if (m.compressedSize > b.size() - dataStart) continue;
+            m.end = dataStart + m.compressedSize;
+        }
+        found.push_back(m);
+        pos = m.end;
+    }
+    return found;
+}
+
+std::string RebuildArchive(const std::string& b, const std::vector<RecoveredMember>& members) {
+    std::string out, directory;
+    for (const RecoveredMember& m : members) {
+        uint32_t offset = uint32_t(out.size());
+        out.append(b, m.localOffset, m.end - m.localOffset);
+        size_t h = m.localOffset;
+        Append32(directory, kCentralHeaderSignature);
+        Append16(directory, 20);                      // made by: MS-DOS, 2.0
+        Append16(directory, Get16(b, h + 4));         // needed to extract
+        Append16(directory, Get16(b, h + 6));         // flags
+        Append16(directory, Get16(b, h + 8));         // method
+        Append32(directory, Get32(b, h + 10));        // time and date
+        Append32(directory, m.crc);
+        Append32(directory, m.compressedSize);
+        Append32(directory, m.size);
+        Append16(directory, uint32_t(m.name.size()));
+        Append16(directory, 0);                       // extra
+        Append16(directory, 0);                       // comment
+        Append16(directory, 0);                       // disk
+        Append16(directory, 0);                       // internal attributes
+        Append32(directory, 0x20);                    // archive bit
+        Append32(directory, offset);
+        directory += m.name;
+    }
+    uint32_t cdOffset = uint32_t(out.size());
+    out += directory;
+    Append32(out, kEndRecordSignature);
+    Append16(out, 0);
+    Append16(out, 0);
+    Append16(out, uint32_t(members.size()));
+    Append16(out, uint32_t(members.size()));
+    Append32(out, uint32_t(directory.size()));
+    Append32(out, cdOffset);
+    Append16(out, 0);
+    return out;
+}
+
+int RunPkzipFix(const TextArray& arguments) {
+    Text name;
+    for (const Text& a : arguments)
+        if (!a.empty() && a[0] != '-' && name.empty()) name = a;
+    if (name.empty()) {
+        ToolPrint("  Usage: PKZIPFIX zipfile[.ZIP]");
+        return 1;
+    }
+    name = WithDefaultExtension(name, ".ZIP");
+    std::string host = ToolHostPath(name);
+    std::string archive;
+    if (host.empty() || !HostReadFile(host, archive)) {
+        ToolPrint("  PKZIPFIX: " + name + " not found");
+        return 2;
+    }
+    ToolPrint("  Scanning " + name + " for local headers...");
+    std::vector<RecoveredMember> members = ScanLocalHeaders(archive);
+    if (archive.size() > 0xFFFFFFFFull) members.clear();
+    if (members.empty()) {
+        ToolPrint("  PKZIPFIX: no recoverable files in " + name);
+        return 3;
+    }
+    std::string fixed = RebuildArchive(archive, members);
+    std::string fixedHost = ToolCurrentDirectory() + "/PKFIXED.ZIP";
+    if (!HostWriteFileAtomically(fixedHost, fixed)) {
+        ToolPrint("  PKZIPFIX: Cannot write PKFIXED.ZIP");
+        return 4;
+    }
+    // Each recovered member is read back, so the report says which ones are whole.
+    int error = 0, damaged = 0;
+    zip_t* za = zip_open(fixedHost.c_str(), ZIP_RDONLY, &error);
+    for (size_t i = 0; i < members.size(); ++i) {
+        bool whole = false;
+        if (za != nullptr) {
+            zip_file_t* f = zip_fopen_index(za, i, 0);
+            if (f != nullptr) {
+                char buffer[65536];
+                zip_int64_t n;
+                while ((n = zip_fread(f, buffer, sizeof buffer)) > 0) {
+                }
+                whole = n == 0;
+                zip_fclose(f);
+            }
+        }
+        if (!whole) ++damaged;
+        ToolPrint((whole ? "  Recovered: " : "  Recovered (fails CRC check): ") + members[i].name);
+    }
+    if (za != nullptr) zip_discard(za);
+    ToolPrint("  PKZIPFIX: " + std::to_string(members.size()) + " file(s) written to PKFIXED.ZIP" +
+              (damaged ? ", " + std::to_string(damaged) + " damaged" : ""));
+    return damaged == 0 ? 0 : 1;
+}

@@ -1,0 +1,9 @@
+// The standalone pkzipfix: host paths as arguments, the report on stdout.
+#include "pkzipfix/pkzipfix.h"
+#include "ziplib/toolio.h"
+
+int main(int argc, char** argv) {
+    SetToolStandalone(true);
+    TextArray arguments(argv + 1, argv + argc);
+    return RunPkzipFix(arguments);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Member names of archives: safe extraction paths and DOS-style name patterns.
+#include <string>
+#include <vector>
+#include "platform/text.h"
+
+// Splits a member name into the path components it would create under a destination.
+// False for names that would leave the destination: absolute paths, drive letters, ".."
+// components, NUL bytes, or nothing left after the split.
+bool SafeMemberPath(const std::string& name, std::vector<std::string>& parts);
+// True when the name is a directory entry (it ends with a slash or backslash).
+bool IsDirectoryMember(const std::string& name);
+// * and ? patterns, case-insensitive.
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+// Whether a member spec (from the command line or a list file) selects a member: the pattern
+// matches the whole name or its last component; a 12-character entry, as the archive viewer
+// writes for a longer name, also matches the names it begins.
+bool MemberSpecMatches(const std::string& spec, const std::string& memberName);

@@ -1,0 +1,145 @@
+#include "ziplib/toolio.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/dos.h"
+#include "platform/programs.h"
+
+namespace {
+
+bool g_standalone = false;
+
+bool IsBareName(const Text& path) {
+    return path.find_first_of("\\/:") == Text::npos;
+}
+
+// A file of a host directory by its name in any case.
+std::string FindInDirectory(const std::string& directory, const Text& name) {
+    std::string exact = directory + "/" + name;
+    struct stat st;
+    if (lstat(exact.c_str(), &st) == 0) return exact;
+    DIR* d = opendir(directory.c_str());
+    if (d == nullptr) return "";
+    std::string found;
+    while (dirent* e = readdir(d))
+        if (strcasecmp(e->d_name, name.c_str()) == 0) {
+            found = directory + "/" + e->d_name;
+            break;
+        }
+    closedir(d);
+    return found;
+}
+
+Text CurrentDosDirectory() {
+    Text path{char(GetCurrentDrive()), ':'};
+    Text dir = GetCurrentDirectory(path);
+    path.append(dir.empty() ? Text("\\") : dir);
+    return path;
+}
+
+// A DOS path whose last component may not exist yet.
+std::string ResolveDosPath(const Text& dosPath) {
+    Text path = dosPath;
+    if (path.size() > 3 && path.back() == '\\') path.pop_back();
+    std::string host = DosPathToHost(path);
+    if (!host.empty()) return host;
+    size_t cut = path.find_last_of("\\:");
+    if (cut == Text::npos) return "";
+    Text parent = path.substr(0, cut + 1);
+    Text name = path.substr(cut + 1);
+    if (name.empty()) return "";
+    if (parent.size() > 1 && parent.back() == '\\' && parent[parent.size() - 2] != ':')
+        parent.pop_back();
+    std::string hostParent = DosPathToHost(parent);
+    if (hostParent.empty()) return "";
+    std::string existing = FindInDirectory(hostParent, name);
+    return existing.empty() ? hostParent + "/" + name : existing;
+}
+
+}  // namespace
+
+void SetToolStandalone(bool standalone) { g_standalone = standalone; }
+bool ToolStandalone() { return g_standalone; }
+
+void ToolPrint(const Text& line) {
+    if (g_standalone) {
+        fwrite(line.data(), 1, line.size(), stdout);
+        fputc('\n', stdout);
+    } else {
+        ProgramPrintLine(line);
+    }
+}
+
+std::string ToolCurrentDirectory() {
+    if (g_standalone) return ".";
+    return DosPathToHost(CurrentDosDirectory());
+}
+
+std::string ToolHostPath(const Text& argument) {
+    if (argument.empty()) return "";
+    if (g_standalone) return argument;
+    if (!IsBareName(argument)) return ResolveDosPath(argument);
+    std::string current = ToolCurrentDirectory();
+    std::string here = current.empty() ? "" : FindInDirectory(current, argument);
+    if (!here.empty()) return here;
+    std::string work = FindInDirectory(WorkingDirectory(), argument);
+    if (!work.empty()) return work;
+    return current.empty() ? "" : current + "/" + argument;
+}
+
+Text ToolBaseName(const Text& path) {
+    size_t cut = path.find_last_of(g_standalone ? "/" : "\\/:");
+    return cut == Text::npos ? path : path.substr(cut + 1);
+}
+
+Text WithDefaultExtension(const Text& path, const Text& ext) {
+    Text base = ToolBaseName(path);
+    if (base.empty() || base.find('.') != Text::npos) return path;
+    return path + ext;
+}
+
+bool HostIsFile(const std::string& hostPath) {
+    struct stat st;
+    return stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool HostIsDirectory(const std::string& hostPath) {
+    struct stat st;
+    return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool HostReadFile(const std::string& hostPath, std::string& content) {
+    content.clear();
+    int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) content.append(buffer, size_t(n));
+    close(fd);
+    return n == 0;
+}
+
+bool HostWriteFileAtomically(const std::string& hostPath, const std::string& content) {
+    size_t slash = hostPath.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash);
+    std::string tmpl = dir + "/.korvedil-XXXXXX";
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = write(fd, content.data() + done, content.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    fchmod(fd, 0644);
+    bool ok = done == content.size() && close(fd) == 0;
+    if (ok && rename(tmpl.c_str(), hostPath.c_str()) == 0) return true;
+    unlink(tmpl.c_str());
+    return false;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Output and argument paths of the archiver stand-ins. Run by the command interpreter they
+// print on the text screen and take DOS paths; as standalone executables they print on
+// stdout and take host paths.
+#include <string>
+#include "platform/text.h"
+
+void SetToolStandalone(bool standalone);
+bool ToolStandalone();
+void ToolPrint(const Text& line);
+
+// The host path of a path argument. A bare name that is not in the current DOS directory is
+// taken from the working directory (list files such as @ZIPLIST.DAT live there). A name that
+// does not exist yet resolves to where it would be created. Empty when it cannot resolve.
+std::string ToolHostPath(const Text& argument);
+// The host directory that stands for the current DOS directory.
+std::string ToolCurrentDirectory();
+// The last component of a DOS or host path.
+Text ToolBaseName(const Text& path);
+// The argument with ext (".ZIP") added when its last component has no extension.
+Text WithDefaultExtension(const Text& path, const Text& ext);
+
+// Host file helpers (the host side of the tools' job).
+bool HostIsFile(const std::string& hostPath);
+bool HostIsDirectory(const std::string& hostPath);
+bool HostReadFile(const std::string& hostPath, std::string& content);
+// Writes through a temporary file in the same directory and renames it into place, so a
+// failed write never leaves half a file and a symbolic link at the target is replaced, not
+// followed.
+bool HostWriteFileAtomically(const std::string& hostPath, const std::string& content);
