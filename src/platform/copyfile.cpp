@@ -11,6 +11,7 @@
 #include "platform/copyfile.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
+#include "platform/host_paths.h"
 
 namespace {
 
@@ -42,14 +43,6 @@ std::string DestinationHostPath(const std::string& sourceHost, const Text& dest)
         return (hostDir.back() == '/' ? hostDir : hostDir + "/") + sourceName;
     }
     return DosPathToHost(dest);
-}
-
-// The create refused as access denied: the number tells the user why.
-int RefusedCreateNumber(const std::string& destHost) {
-    struct stat st;
-    if (stat(destHost.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 67;
-    if (!(st.st_mode & S_IWUSR)) return 87;
-    return 75;
 }
 
 struct CopyJob {
@@ -86,9 +79,10 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
     dest = open(destHost.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (dest < 0) {
         int e = errno;
-        if (e == EACCES || e == EPERM || e == EISDIR) return RefusedCreateNumber(destHost);
+        if (e == EACCES || e == EPERM || e == EISDIR) return RefusedCreateError(destHost);
         return DosErrorFromErrno(e, true);
     }
+    ForgetDirectoryOf(destHost);
     // The new file starts with no hidden or system bits of an old file of that name.
     fremovexattr(dest, "user.DOSATTRIB");
 
@@ -139,7 +133,7 @@ void CopyJob::Finish() {
             SetLastErrorNumber(61);
             removePartial = true;
         }
-        if (removePartial) unlink(destHost.c_str());
+        if (removePartial && unlink(destHost.c_str()) == 0) ForgetDirectoryOf(destHost);
     }
     close(source);
 }
