@@ -249,7 +249,7 @@ void Editor::Render(TextCell* cells) {
     } else if (!message.empty()) {
         PutText(cells, 0, " " + message, kEditStatusColour);
     } else {
-        char where[48];
+        char where[96];
         std::snprintf(where, sizeof where, "Line %lld  Col %lld  %s%s ", static_cast<long long>(row + 1),
                       static_cast<long long>(column + 1), insert ? "Ins" : "Ovr", modified ? "  *" : "");
         const Text right = Text(where) + " F2 Save  Esc Leave ";
