@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "platform/programs.h"
+#include "tree/dirtree.h"
+#include "tree/tree_fixture.h"
+
+namespace {
+
+using namespace treetest;
+
+// A stand-in scanner whose output the test chooses, to reach the reading edge cases.
+std::string g_fakeOutput;
+int g_fakeRuns = 0;
+Text g_fakeArgument;
+int FakeScanner(const TextArray& arguments) {
+    ++g_fakeRuns;
+    g_fakeArgument = arguments.empty() ? "" : arguments[0];
+    WriteWholeFile(g_fakeArgument.substr(2), g_fakeOutput);
+    return 0;
+}
+
+std::string NumberedPaths(const char* drive, int count) {
+    std::string out;
+    for (int i = 1; i <= count; ++i) out += std::string(drive) + "\\D" + std::to_string(i) + "\r\n";
+    return out;
+}
+
+class TreeFiles : public TreeDrives {
+protected:
+    void SetUp() override {
+        TreeDrives::SetUp();
+        RegisterBuiltinProgram("MARROWIN", FakeScanner);
+        g_fakeRuns = 0;
+        g_fakeOutput.clear();
+        SourceDrive() = "C:";
+        ActiveSlot() = DriveSlot::Source;
+    }
+    void TearDown() override {
+        RegisterMarrowin();
+        TreeDrives::TearDown();
+    }
+};
+
+TEST_F(TreeFiles, ScanRunsTheScannerWithItsCommandLine) {
+    g_fakeOutput = "A:\\DOS\r\nA:\\UTIL\r\nA:\\UTIL\\ZIP\r\n";
+    LoadDirectoryTree("A:");
+    EXPECT_EQ(g_fakeRuns, 1);
+    EXPECT_EQ(g_fakeArgument, "A:DIRFILE1.DAT");
+    const DirectoryTreeData& tree = DirectoryTree();
+    ASSERT_EQ(tree.lineCount, 4);
+    EXPECT_EQ(tree.lines[1], RootTreeLine());
+    EXPECT_EQ(tree.lines[2], FormatTreeLine("A:\\DOS"));
+    EXPECT_EQ(tree.lines[4], FormatTreeLine("A:\\UTIL\\ZIP"));
+}
+
+TEST_F(TreeFiles, LineLimitsOnBothRoutes) {
+    struct Case { int paths; int lines; } cases[] = {{0, 1}, {1, 2}, {398, 399}, {399, 400}, {400, 400}, {450, 400}};
+    for (auto& c : cases) {
+        g_fakeOutput = NumberedPaths("A:", c.paths);
+        LoadDirectoryTree("A:");
+        EXPECT_EQ(DirectoryTree().lineCount, c.lines) << c.paths << " paths, scanned";
+        EXPECT_EQ(DirectoryTree().lines[c.lines], c.lines == 1 ? RootTreeLine() : FormatTreeLine("A:\\D" + std::to_string(c.lines - 1)));
+
+        g_fakeOutput = NumberedPaths("C:", c.paths);
+        UpdateTreeFiles();
+        // the drawn file keeps every directory; only the first 400 lines are read back
+        EXPECT_EQ(int(Lines(ReadFile(work / "CDIRTREE.002")).size()), c.paths + 1);
+        LoadDirectoryTree("C:");
+        EXPECT_EQ(DirectoryTree().lineCount, c.lines) << c.paths << " paths, cached";
+    }
+    EXPECT_EQ(DirectoryTree().lines[400], FormatTreeLine("C:\\D399"));
+}
+
+TEST_F(TreeFiles, EmptyLineEndsTheListOnEveryRoute) {
+    g_fakeOutput = "A:\\ONE\r\nA:\\TWO\r\n\r\nA:\\THREE\r\n";
+    LoadDirectoryTree("A:");
+    EXPECT_EQ(DirectoryTree().lineCount, 3);
+
+    g_fakeOutput = "C:\\ONE\r\nC:\\TWO\r\n\r\nC:\\THREE\r\n";
+    UpdateTreeFiles();
+    EXPECT_EQ(Lines(ReadFile(work / "CDIRTREE.002")).size(), 3u);
+    LoadDirectoryTree("C:");
+    EXPECT_EQ(DirectoryTree().lineCount, 3);
+    EXPECT_EQ(DirectoryTree().lines[3], FormatTreeLine("C:\\TWO"));
+}
+
+TEST_F(TreeFiles, LastLineWithoutCrLfCounts) {
+    g_fakeOutput = "A:\\ONE\r\nA:\\TWO";
+    LoadDirectoryTree("A:");
+    ASSERT_EQ(DirectoryTree().lineCount, 3);
+    EXPECT_EQ(DirectoryTree().lines[3], FormatTreeLine("A:\\TWO"));
+
+    g_fakeOutput = "C:\\ONE\r\nC:\\TWO";
+    UpdateTreeFiles();
+    EXPECT_EQ(ReadFile(work / "CDIRTREE.002"),
+              RootTreeLine() + "\r\n" + FormatTreeLine("C:\\ONE") + "\r\n" + FormatTreeLine("C:\\TWO") + "\r\n");
+    ActiveSlot() = DriveSlot::Source;
+    EXPECT_EQ(TreeLinePath(3), "\\TWO");
+}
+
+TEST_F(TreeFiles, CachedTreeIsReadWithoutScanning) {
+    WriteFile(work / "CDIRTREE.001", "C:\\X\r\n");
+    WriteFile(work / "CDIRTREE.002", RootTreeLine() + "\r\n" + FormatTreeLine("C:\\X") + "\r\n");
+    LoadDirectoryTree("C:");
+    EXPECT_EQ(g_fakeRuns, 0);
+    EXPECT_EQ(DirectoryTree().lineCount, 2);
+}
+
+TEST_F(TreeFiles, MissingCacheIsBuiltBeforeTheFirstShowing) {
+    for (const char* present : {"", "CDIRTREE.001", "CDIRTREE.002"}) {
+        std::remove((work / "CDIRTREE.001").c_str());
+        std::remove((work / "CDIRTREE.002").c_str());
+        if (*present) WriteFile(work / present, "C:\\STALE\r\n");
+        g_fakeRuns = 0;
+        g_fakeOutput = "C:\\DOS\r\n";
+        LoadDirectoryTree("C:");
+        EXPECT_EQ(g_fakeRuns, 1) << present;
+        EXPECT_EQ(g_fakeArgument, "C:CDIRTREE.001");
+        EXPECT_EQ(DirectoryTree().lineCount, 2);
+        EXPECT_EQ(DirectoryTree().lines[2], FormatTreeLine("C:\\DOS"));
+    }
+}
+
+TEST_F(TreeFiles, LowerCaseDriveIsNotDriveC) {
+    g_fakeOutput = "c:\\DOS\r\n";
+    LoadDirectoryTree("c:");
+    EXPECT_EQ(g_fakeArgument, "c:DIRFILE1.DAT");
+    EXPECT_FALSE(testsupport::Exists(work / "CDIRTREE.002"));
+}
+
+TEST_F(TreeFiles, TreeLinePathReadsThePathListOfTheSlotDrive) {
+    WriteFile(work / "CDIRTREE.001", "C:\\DOS\r\nC:\\UTIL\r\nC:\\UTIL\\ZIP\r\n");
+    WriteFile(work / "DIRFILE1.DAT", "A:\\GAMES\r\nA:\\GAMES\\OLD\r\n");
+    SourceDrive() = "C:";
+    DestinationDrive() = "A:";
+    ActiveSlot() = DriveSlot::Source;
+    EXPECT_EQ(TreeLinePath(1), "");
+    EXPECT_EQ(TreeLinePath(2), "\\DOS");
+    EXPECT_EQ(TreeLinePath(4), "\\UTIL\\ZIP");
+    ActiveSlot() = DriveSlot::Destination;
+    EXPECT_EQ(SlotDrive(), "A:");
+    EXPECT_EQ(TreeLinePath(3), "\\GAMES\\OLD");
+    EXPECT_EQ(TreeLinePath(9), "");  // past the end of the list: the root
+}
+
+// The real scanner behind the same calls: a drive without subdirectories, then a few.
+TEST_F(TreeFiles, RealScannerBuildsBothCacheFiles) {
+    RegisterMarrowin();
+    LoadDirectoryTree("C:");
+    EXPECT_EQ(DirectoryTree().lineCount, 1);
+    EXPECT_EQ(ReadFile(work / "CDIRTREE.001"), "");
+    EXPECT_EQ(ReadFile(work / "CDIRTREE.002"), RootTreeLine() + "\r\n");
+    EXPECT_EQ(TreeLinePath(1), "");
+
+    MakeDirs(driveC, {"dos", "util/zip"});
+    WriteFile(work / "DIRSORT.DAT", " 0 \r\n");
+    UpdateTreeFiles();
+    EXPECT_EQ(ReadFile(work / "CDIRTREE.001"), "C:\\DOS\r\nC:\\UTIL\r\nC:\\UTIL\\ZIP\r\n");
+    LoadDirectoryTree("C:");
+    ASSERT_EQ(DirectoryTree().lineCount, 4);
+    EXPECT_EQ(DirectoryTree().lines[4], FormatTreeLine("C:\\UTIL\\ZIP"));
+    EXPECT_EQ(TreeLinePath(4), "\\UTIL\\ZIP");
+}
+
+}  // namespace
