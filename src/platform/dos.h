@@ -17,6 +17,10 @@ int FileExists(const Text& spec);
 int CountMatchingFiles(const Text& spec);
 int32_t FileSize(const Text& spec);
 void ListFileDetails(TextArray& lines);  // lines[0] holds the spec; lines[1..] receive 37-char lines
+// The size field of a listed line (columns 14-21): sizes over 99,999,999 bytes are listed as
+// "~", whole megabytes (10^6) right-aligned in 5, "MB" (e.g. "~  123MB"), which sorts as text
+// after every exact size; this reads either form back (megabytes times 1,000,000).
+int32_t ListedFileSize(const Text& sizeField);
 int GetFileAttributes(const Text& path);
 void SetFileAttributes(const Text& path, int attributes);
 void DeleteFile(const Text& path);
@@ -60,3 +64,6 @@ Text HostPathToDos(const std::string& hostPath);
 Text DosNameForHost(const std::string& hostDirectory, const std::string& hostName);
 // Where the settings and data files live (the process's working directory).
 std::string WorkingDirectory();
+// Forgets the DOS state and reads the working directory and DRIVES.DAT again (for tests that
+// set the process's working directory).
+void ResetDosState();

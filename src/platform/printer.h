@@ -4,3 +4,5 @@
 
 int PrinterReady(int port);
 void PrinterWrite(const Text& bytes);  // bytes unchanged; callers end lines with CR LF
+// Ends a pipe printer's command (waiting for it); done at exit and before the program is replaced.
+void ClosePrinter();

@@ -1,0 +1,38 @@
+#pragma once
+// One readdir pass per host directory, kept with the DOS names of its entries. A listing is
+// reused while the directory's identity and change time stay the same; a listing read within
+// moments of the directory's last change is not trusted for reuse, since a further change in
+// the same timestamp tick would not show.
+#include <dirent.h>
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/text.h"
+
+struct DirListing {
+    struct Entry {
+        std::string host;
+        Text dos;            // upper-case 8.3 name or alias
+        unsigned char type;  // DT_REG, DT_DIR, DT_LNK, DT_UNKNOWN, ...
+    };
+    std::vector<Entry> entries;  // readdir order, without "." and ".."
+    std::unordered_map<Text, int> byDos;
+    std::unordered_map<std::string, int> byHost;
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long changeSeconds = 0, changeNanoseconds = 0;
+    bool settled = false;
+
+    // The entry shown under a DOS name (any case), else the entry of that exact host name; -1.
+    int Find(const Text& dosName) const;
+    int FindHost(const std::string& hostName) const;
+};
+
+// The listing of a host directory, or nullptr with the host errno in error.
+std::shared_ptr<const DirListing> GetDirectoryListing(const std::string& hostDirectory, int& error);
+void ForgetDirectoryListing(const std::string& hostDirectory);
+void ForgetAllDirectoryListings();

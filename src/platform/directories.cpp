@@ -1,0 +1,154 @@
+// Directories: create, remove, rename, change and report the current one.
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dir_cache.h"
+#include "platform/dos.h"
+#include "platform/dos_state.h"
+#include "platform/errors.h"
+#include "platform/host_paths.h"
+
+void MakeDirectory(const Text& path) {
+    SetLastErrorNumber(0);
+    DosTarget t;
+    std::string host;
+    bool exists = false;
+    int error = ResolveForCreate(path, BareName::CurrentDirectory, host, exists, &t);
+    if (!error && (exists || t.name.empty())) error = RefusedCreateError(host);
+    if (error) {
+        SetLastErrorNumber(error);
+        return;
+    }
+    if (mkdir(host.c_str(), 0777) != 0) {
+        int hostError = errno;
+        SetLastErrorNumber(hostError == EACCES || hostError == EPERM || hostError == EEXIST
+                               ? RefusedCreateError(host)
+                               : DosErrorFromErrno(hostError, true));
+    }
+    ForgetDirectoryListing(t.dir);
+}
+
+void RemoveDirectory(const Text& path) {
+    SetLastErrorNumber(0);
+    DosTarget t;
+    std::string host;
+    struct stat st;
+    int error = ResolveExisting(path, BareName::CurrentDirectory, host, st, &t);
+    if (error == 53) error = 76;
+    if (!error && !S_ISDIR(st.st_mode)) error = 76;
+    if (!error) {
+        std::vector<std::string> rel = t.rel;
+        if (!t.name.empty()) rel.push_back(host.substr(host.rfind('/') + 1));
+        CurrentHostDirectory(t.drive);
+        // neither a root nor the current directory of its drive can go
+        if (rel.empty() || Dos().currentDir[t.drive] == rel) error = 75;
+        else if (!OwnerWritable(st)) error = 75;
+    }
+    if (error) {
+        SetLastErrorNumber(error);
+        return;
+    }
+    if (rmdir(host.c_str()) != 0) SetLastErrorNumber(DosErrorFromErrno(errno, true));
+    ForgetDirectoryOf(host);
+}
+
+void ChangeDirectory(const Text& path) {
+    SetLastErrorNumber(0);
+    DosTarget t;
+    std::string host;
+    struct stat st;
+    int error = ResolveExisting(path, BareName::CurrentDirectory, host, st, &t);
+    if (error == 53) error = 76;
+    if (!error && !S_ISDIR(st.st_mode)) error = 76;
+    if (error) {
+        SetLastErrorNumber(error);
+        return;
+    }
+    if (!t.name.empty()) t.rel.push_back(host.substr(host.rfind('/') + 1));
+    Dos().currentDir[t.drive] = std::move(t.rel);
+}
+
+Text GetCurrentDirectory(const Text& drive) {
+    SetLastErrorNumber(0);
+    DosState& s = Dos();
+    int d = drive.empty() ? s.currentDrive : DriveIndexOf(drive);
+    if (d < 0 || !s.drives.Mapped(d)) {
+        SetLastErrorNumber(77);
+        return {};
+    }
+    if (!IsHostDirectory(s.drives.root[d])) {
+        SetLastErrorNumber(71);
+        return {};
+    }
+    std::string dir = s.drives.root[d];
+    CurrentHostDirectory(d);
+    Text result;
+    for (auto& part : s.currentDir[d]) {
+        result += "\\" + DosNameForHost(dir, part);
+        dir = JoinHost(dir, part);
+    }
+    return result.empty() ? Text("\\") : result;
+}
+
+void RenameDirectory(const Text& oldPath, const Text& newName) {
+    SetLastErrorNumber(0);
+    if (newName.empty() || newName.size() > 12 || newName.find_first_of(":\\/") != Text::npos) {
+        SetLastErrorNumber(64);
+        return;
+    }
+    bool hasDrive = oldPath.size() >= 2 && oldPath[1] == ':';
+    Text rest = hasDrive ? oldPath.substr(2) : oldPath;
+    if (oldPath.empty() || rest.size() > 62) {
+        SetLastErrorNumber(64);
+        return;
+    }
+    DosState& s = Dos();
+    int drive = hasDrive ? DriveIndexOf(oldPath) : s.currentDrive;
+    if (drive < 0 || !s.drives.Mapped(drive)) {
+        SetLastErrorNumber(77);
+        return;
+    }
+    Text prefix = std::string(1, char('A' + drive)) + ":";
+    std::vector<std::string> remembered = s.currentDir[drive];
+
+    // Entering the old path proves it is a directory; its parent is where the entry lives.
+    ChangeDirectory(prefix + rest);
+    if (!LastErrorFlag()) ChangeDirectory(prefix + "..");
+    if (!LastErrorFlag()) {
+        std::string parent = CurrentHostDirectory(drive);
+        size_t slash = rest.find_last_of('\\');
+        Text last = slash == Text::npos ? rest : rest.substr(slash + 1);
+        // the new name in its 8 + 3 form
+        size_t dot = newName.find('.');
+        Text name = newName.substr(0, std::min<size_t>(dot, 8));
+        if (dot != Text::npos) name += "." + newName.substr(dot + 1, 3);
+        int error = 0;
+        auto listing = GetDirectoryListing(parent, error);
+        int from = listing ? listing->Find(last) : -1;
+        if (!listing) {
+            SetLastErrorNumber(DosErrorFromErrno(error, true));
+        } else if (from < 0) {
+            SetLastErrorNumber(76);
+        } else {
+            int to = listing->Find(name);
+            std::string fromHost = JoinHost(parent, listing->entries[from].host);
+            if (to >= 0 && to != from) {
+                SetLastErrorNumber(58);
+            } else if (to != from || listing->entries[from].host != name) {
+                int hostError = RenameHostEntry(fromHost, JoinHost(parent, name));
+                if (hostError == EEXIST) SetLastErrorNumber(58);
+                else if (hostError == EACCES || hostError == EPERM) SetLastErrorNumber(75);
+                else if (hostError) SetLastErrorNumber(DosErrorFromErrno(hostError, true));
+            }
+        }
+    }
+    // the drive's current directory is put back whatever happened
+    int before = LastErrorNumber();
+    std::string back = HostDirectoryOf(drive, remembered);
+    if (IsHostDirectory(back)) {
+        s.currentDir[drive] = remembered;
+    } else if (before == 0) {
+        SetLastErrorNumber(84);
+    }
+}

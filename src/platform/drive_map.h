@@ -1,0 +1,22 @@
+#pragma once
+// The drive map: which host directory stands behind each drive letter.
+#include <array>
+#include <string>
+
+struct DriveTable {
+    std::array<std::string, 26> root;  // host directory per letter (A = 0); empty = no drive
+    bool Mapped(int drive) const { return drive >= 0 && drive < 26 && !root[drive].empty(); }
+};
+
+// Parses the lines of DRIVES.DAT ("C: /home/user", "#" comment lines, blank lines).
+// Relative host paths are taken from baseDirectory. On a malformed line: false, with its
+// 1-based number and what is wrong with it.
+bool ParseDriveMap(const std::string& content, const std::string& baseDirectory, DriveTable& table,
+                   int& badLine, std::string& problem);
+
+// The drive map of the working directory: DRIVES.DAT (name looked up without regard to case)
+// or, without it, C: = home directory and D: = /. A malformed DRIVES.DAT is fatal.
+DriveTable LoadDriveMap(const std::string& workingDirectory);
+
+// Host path without "." / ".." components, doubled or trailing slashes.
+std::string NormalizeHostPath(const std::string& path);

@@ -1,0 +1,175 @@
+#include "platform/file_search.h"
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dir_cache.h"
+#include "platform/dos.h"
+#include "platform/errors.h"
+#include "platform/host_paths.h"
+
+namespace {
+
+unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+// The name in its 8 + 3 field form, blank-padded; "*" expands to "?" up to the field's end.
+void FieldForm(const Text& name, char out[11]) {
+    std::memset(out, ' ', 11);
+    size_t dot = name.find('.');
+    auto fill = [&](size_t from, size_t to, int at, int width) {
+        for (int k = 0; from < to && k < width; ++from, ++k) {
+            if (name[from] == '*') {
+                for (; k < width; ++k) out[at + k] = '?';
+                return;
+            }
+            out[at + k] = char(Upper(static_cast<unsigned char>(name[from])));
+        }
+    };
+    fill(0, dot == Text::npos ? name.size() : dot, 0, 8);
+    if (dot != Text::npos) fill(dot + 1, name.size(), 8, 3);
+}
+
+bool HasWildcards(const Text& t) { return t.find_first_of("*?") != Text::npos; }
+
+}  // namespace
+
+bool MatchesDosPattern(const Text& pattern, const Text& dosName) {
+    char p[11], n[11];
+    FieldForm(pattern, p);
+    FieldForm(dosName, n);
+    for (int i = 0; i < 11; ++i)
+        if (p[i] != '?' && p[i] != n[i]) return false;
+    return true;
+}
+
+int SearchFiles(const Text& spec, bool withDetails, const std::function<bool(const FoundFile&)>& found) {
+    DosTarget t;
+    int error = ResolveDosParent(spec, t, BareName::WorkingDirectory);
+    if (error) return error;
+    if (t.name.empty()) return 0;
+    int hostError = 0;
+    auto listing = GetDirectoryListing(t.dir, hostError);
+    if (!listing) return DosErrorFromErrno(hostError, true);
+    int dirFd = -1;
+    auto check = [&](const DirListing::Entry& e, struct stat& st) -> bool {
+        bool needStat = withDetails || e.type == DT_LNK || e.type == DT_UNKNOWN;
+        if (!needStat) return e.type == DT_REG;
+        if (e.type != DT_REG && e.type != DT_LNK && e.type != DT_UNKNOWN) return false;
+        if (dirFd < 0) dirFd = open(t.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int r = dirFd >= 0 ? fstatat(dirFd, e.host.c_str(), &st, 0) : stat(JoinHost(t.dir, e.host).c_str(), &st);
+        return r == 0 && S_ISREG(st.st_mode);
+    };
+    struct stat st;
+    if (!HasWildcards(t.name)) {
+        int index = listing->Find(t.name);
+        if (index >= 0) {
+            const auto& e = listing->entries[index];
+            if (check(e, st)) found(FoundFile{t.dir, e.host, e.dos, withDetails ? &st : nullptr});
+        }
+    } else {
+        char p[11], n[11];
+        FieldForm(t.name, p);
+        for (const auto& e : listing->entries) {
+            FieldForm(e.dos, n);
+            bool match = true;
+            for (int i = 0; i < 11 && match; ++i) match = p[i] == '?' || p[i] == n[i];
+            if (!match || !check(e, st)) continue;
+            if (!found(FoundFile{t.dir, e.host, e.dos, withDetails ? &st : nullptr})) break;
+        }
+    }
+    if (dirFd >= 0) close(dirFd);
+    return 0;
+}
+
+Text SizeField(int64_t size) {
+    if (size < 0) size = 0;
+    if (size > 2147483647) size = 2147483647;
+    char buffer[16];
+    if (size <= 99999999)
+        std::snprintf(buffer, sizeof buffer, "%8lld", static_cast<long long>(size));
+    else
+        std::snprintf(buffer, sizeof buffer, "~%5lldMB", static_cast<long long>(size / 1000000));
+    return buffer;
+}
+
+Text FileDetailsLine(const Text& dosName, const struct stat& st) {
+    Text line = dosName.substr(0, 13);
+    line.resize(13, ' ');
+    line += SizeField(st.st_size);
+    tm t{};
+    time_t when = st.st_mtime;
+    localtime_r(&when, &t);
+    if (t.tm_year < 80) t = tm{0, 0, 0, 1, 0, 80, 0, 0, 0, 0, nullptr};  // DOS stamps begin in 1980
+    int hour12 = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, " %02d-%02d-%02d %02d:%02d%c", t.tm_mon + 1, t.tm_mday, t.tm_year % 100,
+                  hour12, t.tm_min, t.tm_hour < 12 ? 'a' : 'p');
+    line += stamp;
+    return line;
+}
+
+int FileExists(const Text& spec) {
+    SetLastErrorNumber(0);
+    bool any = false;
+    int error = SearchFiles(spec, false, [&](const FoundFile&) {
+        any = true;
+        return false;
+    });
+    SetLastErrorNumber(error ? error : (any ? 0 : 53));
+    return any ? kTrue : kFalse;
+}
+
+int CountMatchingFiles(const Text& spec) {
+    SetLastErrorNumber(0);
+    int count = 0;
+    int error = SearchFiles(spec, false, [&](const FoundFile&) {
+        ++count;
+        return true;
+    });
+    SetLastErrorNumber(error);
+    return error ? 0 : count;
+}
+
+int32_t FileSize(const Text& spec) {
+    SetLastErrorNumber(0);
+    int64_t size = -1;
+    int error = SearchFiles(spec, true, [&](const FoundFile& f) {
+        size = f.st->st_size;
+        return false;
+    });
+    if (error || size < 0) {
+        SetLastErrorNumber(error ? error : 53);
+        return -1;
+    }
+    return size > 2147483647 ? 2147483647 : int32_t(size);
+}
+
+void ListFileDetails(TextArray& lines) {
+    SetLastErrorNumber(0);
+    if (lines.empty()) return;
+    size_t next = 1;
+    int error = SearchFiles(lines[0], true, [&](const FoundFile& f) {
+        if (next >= lines.size()) return false;
+        if (lines[next].size() < 37) {
+            SetLastErrorNumber(83);
+            return false;
+        }
+        lines[next].replace(0, 37, FileDetailsLine(f.dosName, *f.st));
+        ++next;
+        return true;
+    });
+    if (error) SetLastErrorNumber(error);
+}
+
+int32_t ListedFileSize(const Text& field) {
+    int64_t value = 0;
+    bool megabytes = field.find('~') != Text::npos;
+    for (char c : field)
+        if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
+    if (megabytes) value *= 1000000;
+    return value > 2147483647 ? 2147483647 : int32_t(value);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Resolution of DOS paths to host paths on the drive map.
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+// What a bare name (no drive, no backslash) means for an operation.
+enum class BareName { WorkingDirectory, CurrentDirectory };
+
+struct DosTarget {
+    int drive = -1;                // -1: the working directory
+    std::string dir;               // host directory holding the last component
+    std::vector<std::string> rel;  // host components of dir below the drive root
+    Text name;                     // last component as given; empty when the path names dir itself
+};
+
+// Splits and walks a DOS path up to its last component (every directory on the way must
+// exist). Returns 0 or the DOS error number (64 length, 77 invalid drive, 71 drive not ready,
+// 76 path not found). checkLength: paths must be 1-64 characters.
+int ResolveDosParent(const Text& dosPath, DosTarget& out, BareName bare, bool checkLength = true);
+
+// The host path of an existing entry named by a DOS path (directories included); error 53 when
+// the last component does not exist, 76 when the path does. st receives its stat (links followed).
+int ResolveExisting(const Text& dosPath, BareName bare, std::string& hostPath, struct stat& st,
+                    DosTarget* target = nullptr, bool checkLength = true);
+
+// The host path for writing: the existing entry, else the parent directory + the name as given.
+int ResolveForCreate(const Text& dosPath, BareName bare, std::string& hostPath, bool& exists,
+                     DosTarget* target = nullptr, bool checkLength = true);
+
+// The error number of a create refused by the host: 67 when nothing of that name exists,
+// 87 when a read-only file does, else 75.
+int RefusedCreateError(const std::string& hostPath);
+
+// The host directory of a drive's current directory (climbing to the nearest directory that
+// still exists when it was removed behind the program's back).
+std::string CurrentHostDirectory(int drive);
+std::string HostDirectoryOf(int drive, const std::vector<std::string>& rel);
+
+std::string JoinHost(const std::string& directory, const std::string& name);
+std::string HostParent(const std::string& path);
+inline bool OwnerWritable(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
+bool IsHostDirectory(const std::string& path);
+
+// The listing cache must not serve a directory the program itself has just changed.
+void ForgetDirectoryOf(const std::string& hostPath);
+
+// Renames a host entry without ever replacing an existing one; the host errno or 0.
+int RenameHostEntry(const std::string& from, const std::string& to);
