@@ -1,0 +1,138 @@
+// Loading a directory into the file list.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "drives.h"
+#include "filelist/filelist.h"
+
+using filelisttest::FileDrive;
+using testsupport::WriteFile;
+
+namespace {
+
+FileList& Load(const Text& path, const Text& spec = "\\*.*", bool attributes = true) {
+    TheFileList().showAttributes = attributes;
+    LoadFileList(path, spec);
+    return TheFileList();
+}
+
+const Text* FindEntry(const FileList& list, const Text& name) {
+    for (int i = 1; i <= list.count; ++i)
+        if (EntryFileName(list.entries[i]) == name) return &list.entries[i];
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(FileDrive, EntriesWithSizesStampsAndAttributeLetters) {
+    MakeFile("DOS/CONFIG.SYS", std::string(1234, 'x'), 1993, 3, 5, 14, 7);
+    chmod((driveC / "DOS/CONFIG.SYS").c_str(), 0444);
+    MakeFile("DOS/A.B", "", 2001, 12, 31, 0, 30);
+    MakeFile("DOS/ABCDEFGH", "12345", 1999, 7, 4, 12, 0);
+    MakeFile("DOS/NOON.TXT", "x", 2000, 1, 1, 13, 5);
+    std::filesystem::create_directories(driveC / "DOS/SUBDIR");  // directories are not listed
+
+    FileList& list = Load("C:\\DOS");
+    ASSERT_EQ(list.count, 4);
+    EXPECT_EQ(list.entries[0], "C:\\DOS\\*.*");
+    ASSERT_TRUE(FindEntry(list, "CONFIG.SYS"));
+    EXPECT_EQ(*FindEntry(list, "CONFIG.SYS"), "CONFIG  .SYS     1234 03-05-93 02:07p R,,A");
+    EXPECT_EQ(*FindEntry(list, "A.B"), "A       .B          0 12-31-01 12:30a ,,,A");
+    EXPECT_EQ(*FindEntry(list, "ABCDEFGH"), "ABCDEFGH            5 07-04-99 12:00p ,,,A");
+    EXPECT_EQ(*FindEntry(list, "NOON.TXT"), "NOON    .TXT        1 01-01-00 01:05p ,,,A");
+    EXPECT_EQ(list.totalBytes, 1234 + 5 + 1);
+    EXPECT_EQ(list.taggedCount, 0);
+    EXPECT_EQ(list.taggedBytes, 0);
+    for (int i = 1; i <= list.count; ++i) {
+        EXPECT_EQ(list.tags[i], " ");
+        EXPECT_EQ(list.sizes[i], EntrySize(list.entries[i]));
+    }
+    EXPECT_FALSE(list.truncated);
+    EXPECT_FALSE(list.loadCancelled);
+}
+
+TEST_F(FileDrive, WithoutAttributesTheEntriesAre37Characters) {
+    MakeFile("CONFIG.SYS", std::string(1234, 'x'));
+    FileList& list = Load("C:", "\\*.*", false);
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ(list.entries[1], "CONFIG  .SYS     1234 03-05-93 02:07p");
+    EXPECT_EQ(list.path, "C:");
+    EXPECT_EQ(list.entries[0], "C:\\*.*");
+}
+
+TEST_F(FileDrive, LargeFilesAreWrittenInMegabytesAndCountedExactly) {
+    MakeSparse("BIG/HUNDRED.DAT", 100000000);
+    MakeSparse("BIG/MID.DAT", 123456789);
+    MakeSparse("BIG/HUGE", int64_t(3) << 30);  // beyond 32 bits: the clamp
+    MakeFile("BIG/NINES.DAT", std::string(10, 'x'));
+    FileList& list = Load("C:\\BIG");
+    ASSERT_EQ(list.count, 4);
+    EXPECT_EQ(FindEntry(list, "HUNDRED.DAT")->substr(13, 8), " 100.0MB");
+    EXPECT_EQ(FindEntry(list, "MID.DAT")->substr(13, 8), " 123.4MB");
+    ASSERT_TRUE(FindEntry(list, "HUGE"));
+    EXPECT_EQ(*FindEntry(list, "HUGE"), "HUGE         2147.4MB 01-01-95 10:00a ,,,A");
+    EXPECT_EQ(list.totalBytes, int64_t(100000000) + 123456789 + 2147483647 + 10);
+    for (int i = 1; i <= list.count; ++i) {
+        Text name = EntryFileName(list.entries[i]);
+        int32_t expected = name == "HUNDRED.DAT" ? 100000000 : name == "MID.DAT" ? 123456789
+                         : name == "HUGE" ? 2147483647 : 10;
+        EXPECT_EQ(EntryBytes(list, i), expected) << name;
+    }
+}
+
+TEST_F(FileDrive, EmptyDirectoryAndUnsearchablePaths) {
+    std::filesystem::create_directories(driveC / "EMPTY");
+    WriteFile(work / "FILESORT.DAT", " 4 \r\n 1 \r\n");
+    EXPECT_EQ(Load("C:\\EMPTY").count, 0);
+    EXPECT_EQ(TheFileList().totalBytes, 0);
+    EXPECT_EQ(Load("C:\\MISSING").count, 0);
+    EXPECT_EQ(Load("Q:").count, 0);  // no such drive
+}
+
+TEST_F(FileDrive, SearchPatternNarrowsTheList) {
+    for (const char* name : {"A.BAT", "B.BAT", "C.TXT", "AUTOEXEC.BAT", "README"}) MakeFile(std::string("W/") + name, "1");
+    FileList& list = Load("C:\\W", "\\*.BAT");
+    EXPECT_EQ(list.count, 3);
+    EXPECT_EQ(list.searchSpec, "\\*.BAT");
+    EXPECT_EQ(Load("C:\\W", "\\A*.*").count, 2);
+    EXPECT_EQ(Load("C:\\W", "\\").count, 0);  // an empty query matches nothing
+}
+
+TEST_F(FileDrive, TheStoredSortIsAppliedAfterTheLoad) {
+    MakeFile("S/SMALL.TXT", "1");
+    MakeFile("S/LARGE.TXT", std::string(300, 'x'));
+    MakeFile("S/MEDIUM.TXT", std::string(20, 'x'));
+    WriteFile(work / "FILESORT.DAT", " 4 \r\n 1 \r\n");  // size, descending
+    FileList& list = Load("C:\\S");
+    ASSERT_EQ(list.count, 3);
+    EXPECT_EQ(EntryFileName(list.entries[1]), "LARGE.TXT");
+    EXPECT_EQ(EntryFileName(list.entries[2]), "MEDIUM.TXT");
+    EXPECT_EQ(EntryFileName(list.entries[3]), "SMALL.TXT");
+    EXPECT_EQ(list.sizes[1], 300);
+    EXPECT_EQ(list.sizes[3], 1);
+}
+
+TEST_F(FileDrive, SortSettingWithoutItsNumbersIsFatal) {
+    MakeFile("S/ONE.TXT", "1");
+    WriteFile(work / "FILESORT.DAT", "\r\n");
+    EXPECT_EXIT(Load("C:\\S"), [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
+                "FILESORT.DAT");
+}
+
+TEST_F(FileDrive, MoreFilesThanTheListHoldsListsTheFirst32767) {
+    std::string dir = driveC / "MANY";
+    std::filesystem::create_directories(dir);
+    for (int i = 0; i < kMaxFileEntries + 3; ++i) {
+        std::string name = dir + "/F" + std::to_string(i) + ".DAT";
+        FILE* f = fopen(name.c_str(), "w");
+        ASSERT_TRUE(f);
+        fclose(f);
+    }
+    FileList& list = Load("C:\\MANY", "\\*.*", false);
+    EXPECT_EQ(list.count, kMaxFileEntries);
+    EXPECT_TRUE(list.truncated);
+    EXPECT_EQ(list.entries.size(), size_t(kMaxFileEntries) + 1);
+    EXPECT_NE(list.entries[kMaxFileEntries].substr(0, 1), " ");  // the last slot is filled
+}
