@@ -1,0 +1,73 @@
+#pragma once
+// The display backend: presents frames and delivers input events. The SDL window is the
+// default; KORVEDIL_DISPLAY=headless selects the windowless backend fed by an input script.
+#include <cstdint>
+#include <memory>
+
+#include "platform/text.h"
+
+// How the pointer is shown on top of a presented frame (never part of the frame itself).
+struct PointerState {
+    bool visible = false;
+    int x = 0, y = 0;
+    bool textCell = false;  // text mode: the cell under the pointer is shown with swapped colours
+    int cellX = 0, cellY = 0;
+    uint8_t cellForeground = 0, cellBackground = 0;
+    bool operator==(const PointerState&) const = default;
+};
+
+enum class InputKind { Key, Motion, ButtonDown, ButtonUp, Click, Close };
+
+struct InputEvent {
+    InputKind kind = InputKind::Key;
+    Text key;            // Key: the DOS key value
+    int x = 0, y = 0;    // Motion, Click: position in 640 x 480
+    int button = 0;      // ButtonDown, ButtonUp: 1 left, 2 right, 4 middle
+};
+
+// Scripted input of the headless backend: consumed one command at a time by the polls.
+struct ScriptedInput {
+    virtual bool AtEnd() = 0;
+    virtual bool NextIsKey() = 0;
+    // Carries out the next command; false when it made no input event (ticks, clock, shot).
+    virtual bool Step(InputEvent& out) = 0;
+    virtual std::string ResumePosition() = 0;  // for the restart: where the script goes on
+    virtual ~ScriptedInput() = default;
+};
+
+struct DisplayBackend {
+    // frame: kScreenWidth * kScreenHeight colour numbers
+    virtual void Present(const uint8_t* frame, const PointerState& pointer) = 0;
+    // The next input event; waits up to waitMs for one when none is queued.
+    virtual bool PollEvent(InputEvent& out, int waitMs) = 0;
+    virtual void WarpPointer(int /*x*/, int /*y*/) {}
+    virtual bool NeedsRepresent() { return false; }  // window exposed, resized, ...
+    virtual ScriptedInput* Script() { return nullptr; }
+    virtual void Shutdown() {}  // before exec and exit
+    virtual ~DisplayBackend() = default;
+};
+
+std::unique_ptr<DisplayBackend> CreateSdlBackend();
+
+bool HeadlessDisplaySelected();   // KORVEDIL_DISPLAY=headless (or the test hooks)
+DisplayBackend& ActiveDisplay();  // opened on first use
+DisplayBackend* DisplayIfOpen();
+
+// Presents the screen when the framebuffer, the text screen or the pointer changed since the
+// last presentation.
+void PresentIfChanged();
+// Handles input events arriving within the next milliseconds (used while the program waits).
+void PumpInputFor(int milliseconds);
+// Window closed (or end of the input script): the installed handler, else the program ends.
+void WindowCloseRequested();
+
+// Before the program replaces itself with a fresh image: exports the script position and the
+// virtual clock for the new image and closes the window cleanly.
+void PrepareDisplayForExec();
+
+// Hooks for platform/testing.h.
+void InstallDisplayBackend(std::unique_ptr<DisplayBackend> backend, bool headless);
+void ResetDisplayCore();  // forgets the last presentation and the poll history
+int DisplayPresentationCount();
+void SetCloseReturnsForTests(bool returns);  // the close handler returns instead of ending
+int DisplayCloseRequests();

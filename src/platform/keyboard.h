@@ -1,0 +1,30 @@
+#pragma once
+// The type-ahead buffer and the names and codes of PC keys.
+#include <cstdint>
+#include "platform/text.h"
+
+constexpr int kTypeAheadKeys = 15;  // the PC BIOS buffer holds 15 keystrokes
+
+// Keystrokes typed but not yet read, oldest first. A key beyond the limit is dropped.
+bool PushTypedKey(const Text& key);  // false when the buffer was full
+bool PopTypedKey(Text& key);
+int TypedKeyCount();
+void ClearTypedKeys();
+
+// Key value of a PC key name: "Esc", "Enter", "Tab", "Backspace", "Space", "Up", "Down", "Left",
+// "Right", "PgUp", "PgDn", "Home", "End", "Ins", "Del", "F1".."F12", "Shift+Tab",
+// "Ctrl+Left", "Ctrl+Right", "Ctrl+Home", "Ctrl+End", "Ctrl+PgUp", "Ctrl+PgDn", "Ctrl+A".."Ctrl+Z",
+// "Alt+A".."Alt+Z", "Alt+0".."Alt+9", "Shift+F1".., "Ctrl+F1".., "Alt+F1".. (names ignore case),
+// or a single character (taken as it is). False for anything else.
+bool KeyValueFromName(const std::string& name, Text& key);
+
+// PC scan code of Alt with a letter or digit; 0 for other characters.
+int AltScanCode(char c);
+// Scan code of a function key 1-12 with the modifiers (shift/ctrl/alt), 0 when none exists.
+int FunctionKeyScanCode(int number, bool shift, bool ctrl, bool alt);
+
+// Code page 437 code of a Unicode character; -1 when the code page has no such character.
+int Cp437FromUnicode(uint32_t codePoint);
+// Converts UTF-8 text to code page 437; bytes that are not valid UTF-8 are taken as they are.
+// False when a character has no code in the code page.
+bool Cp437FromUtf8(const std::string& utf8, Text& out);

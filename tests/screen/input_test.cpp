@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/testing.h"
+
+namespace {
+
+using platformtest::UseHeadlessScript;
+
+struct Mouse {
+    int x = -1, y = -1, buttons = -1;
+};
+Mouse ReadMouse() {
+    Mouse m;
+    MouseState(m.x, m.y, m.buttons);
+    return m;
+}
+
+// One turn of a window's polling loop: the key, then the mouse.
+struct Turn {
+    Text key;
+    Mouse mouse;
+};
+Turn LoopTurn() {
+    Turn t;
+    t.key = ReadKey();
+    t.mouse = ReadMouse();
+    return t;
+}
+
+TEST(ScriptedInput, KeysArriveOneAPollInOrder) {
+    UseHeadlessScript({"key Esc", "key Alt+R", "type ab", "key Enter"});
+    EXPECT_EQ(ReadKey(), "\x1b");
+    EXPECT_EQ(ReadKey(), ExtendedKey(19));
+    EXPECT_EQ(ReadKey(), "a");
+    EXPECT_EQ(ReadKey(), "b");
+    EXPECT_EQ(ReadKey(), "\r");
+    EXPECT_EQ(platformtest::CloseRequests(), 0);
+    EXPECT_EQ(ReadKey(), "");
+    EXPECT_EQ(platformtest::CloseRequests(), 1);  // the end of the script closes the window
+}
+
+TEST(ScriptedInput, AKeyIsNeverLostToTheNextScreensFlush) {
+    UseHeadlessScript({"key Esc", "key Enter"});
+    Turn first = LoopTurn();
+    EXPECT_EQ(first.key, "\x1b");
+    FlushKeyboardBuffer();  // the next screen starts
+    EXPECT_EQ(LoopTurn().key, "\r");
+}
+
+TEST(ScriptedInput, ClickHoldsTheButtonForOneMouseRead) {
+    UseHeadlessScript({"click 100 200", "key x"});
+    Turn t = LoopTurn();
+    EXPECT_EQ(t.key, "");
+    EXPECT_EQ(t.mouse.x, 100);
+    EXPECT_EQ(t.mouse.y, 200);
+    EXPECT_EQ(t.mouse.buttons, 1);
+    t = LoopTurn();
+    EXPECT_EQ(t.key, "x");
+    EXPECT_EQ(t.mouse.buttons, 0);
+    EXPECT_EQ(t.mouse.x, 100);
+}
+
+TEST(ScriptedInput, ClickReadByAMouseOnlyPoll) {
+    UseHeadlessScript({"click 5 6"});
+    Mouse m = ReadMouse();
+    EXPECT_EQ(m.buttons, 1);
+    EXPECT_EQ(m.x, 5);
+    EXPECT_EQ(ReadMouse().buttons, 0);
+}
+
+TEST(ScriptedInput, PressAndReleaseSpanManyPolls) {
+    UseHeadlessScript({"move 10 20", "press", "move 30 40", "release"});
+    Turn t = LoopTurn();  // the key read takes the move, the mouse read the press
+    EXPECT_EQ(t.mouse.x, 10);
+    EXPECT_EQ(t.mouse.buttons, 1);
+    // a loop that drags reads only the mouse
+    Mouse m = ReadMouse();
+    EXPECT_EQ(m.buttons, 1);
+    EXPECT_EQ(m.x, 30);
+    EXPECT_EQ(m.y, 40);
+    EXPECT_EQ(ReadMouse().buttons, 0);
+}
+
+TEST(ScriptedInput, AMouseOnlyLoopGoesOnPastKeys) {
+    UseHeadlessScript({"press", "key a", "release"});
+    EXPECT_EQ(ReadMouse().buttons, 1);
+    int polls = 0;
+    while (ReadMouse().buttons != 0 && polls < 20) ++polls;
+    EXPECT_LT(polls, 20);       // the release was reached
+    EXPECT_EQ(ReadKey(), "a");  // and the key waits in the buffer
+}
+
+TEST(ScriptedInput, AKeyOnlyLoopDropsAClickItNeverReads) {
+    UseHeadlessScript({"click 1 1", "key q"});
+    Text key;
+    int polls = 0;
+    while ((key = ReadKey()).empty() && polls < 20) ++polls;
+    EXPECT_EQ(key, "q");
+    EXPECT_EQ(ReadMouse().buttons, 0);
+}
+
+TEST(ScriptedInput, MouseReadsLeaveKeysForTheKeyRead) {
+    UseHeadlessScript({"key a"});
+    EXPECT_EQ(ReadMouse().buttons, 0);
+    EXPECT_EQ(TypedKeyCount(), 0);
+    EXPECT_EQ(ReadKey(), "a");
+}
+
+TEST(ScriptedInput, TicksAndClockAreConsumedByPolls) {
+    UseHeadlessScript({"clock 03-05-1993 14:07:22", "ticks 182", "key z"});
+    platformtest::SetVirtualClockTime(2000, 1, 1, 0, 0, 0);
+    EXPECT_EQ(ReadKey(), "");
+    EXPECT_EQ(DateText(), "03-05-1993");
+    EXPECT_EQ(TimeText(), "14:07:22");
+    EXPECT_EQ(ReadKey(), "");
+    EXPECT_EQ(TimeText(), "14:07:32");
+    EXPECT_EQ(ReadKey(), "z");
+}
+
+TEST(ScriptedInput, CloseRunsTheHandler) {
+    static int calls = 0;
+    calls = 0;
+    UseHeadlessScript({"close", "key a"});
+    SetWindowCloseHandler([] { ++calls; });
+    EXPECT_EQ(ReadKey(), "");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ReadKey(), "a");
+}
+
+TEST(ScriptedInput, ResumePositionNamesTheNextLine) {
+    UseHeadlessScript({"key a", "# note", "type xyz", "key b"});
+    ScriptedInput* script = ActiveDisplay().Script();
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->ResumePosition(), "1:0");
+    ReadKey();
+    EXPECT_EQ(script->ResumePosition(), "3:0");
+    ReadKey();
+    EXPECT_EQ(script->ResumePosition(), "3:1");
+    ReadKey();
+    ReadKey();
+    ReadKey();
+    EXPECT_EQ(script->ResumePosition(), "5");
+}
+
+TEST(ScriptedInputDeathTest, BadLineNamesScriptAndLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(UseHeadlessScript({"key Esc", "frobnicate 3"}),
+                [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
+                "test script.*line 2");
+}
+
+TEST(Keyboard, FlushDiscardsTypedKeys) {
+    UseHeadlessScript({});
+    PushTypedKey("a");
+    PushTypedKey("b");
+    FlushKeyboardBuffer();
+    EXPECT_EQ(TypedKeyCount(), 0);
+}
+
+TEST(Keyboard, TypeAheadDropsKeysBeyondFifteen) {
+    UseHeadlessScript({"key z"});
+    for (int i = 0; i < 16; ++i) PushTypedKey(Text(1, static_cast<char>('a' + i)));
+    Text got;
+    for (int i = 0; i < 15; ++i) got += ReadKey();
+    EXPECT_EQ(got, "abcdefghijklmno");
+    EXPECT_EQ(ReadKey(), "z");
+}
+
+TEST(Pointer, CounterRisesOnlyToZero) {
+    UseHeadlessScript({});
+    int present = 0;
+    ResetPointer(present);
+    EXPECT_EQ(present, kTrue);
+    Mouse m = ReadMouse();
+    EXPECT_EQ(m.x, 320);
+    EXPECT_EQ(m.y, 240);
+    EXPECT_FALSE(platformtest::LastPresentedPointerVisible());  // hidden after the reset
+    ShowPointer();
+    ReadMouse();
+    EXPECT_TRUE(platformtest::LastPresentedPointerVisible());
+    ShowPointer();  // stays at 0
+    HidePointer();
+    ReadMouse();
+    EXPECT_FALSE(platformtest::LastPresentedPointerVisible());
+    HidePointer();
+    ShowPointer();
+    ReadMouse();
+    EXPECT_FALSE(platformtest::LastPresentedPointerVisible());  // counter -1 after two hides
+    ShowPointer();
+    SetTextPointer(-2, -2);  // no effect in the graphics mode
+    ReadMouse();
+    EXPECT_TRUE(platformtest::LastPresentedPointerVisible());
+}
+
+TEST(Presentation, OnlyWhenSomethingChanged) {
+    UseHeadlessScript({"move 1 1", "move 2 2", "move 3 3", "move 4 4", "key a"});
+    ReadKey();
+    int first = platformtest::PresentationCount();
+    EXPECT_EQ(first, 1);
+    ReadKey();
+    EXPECT_EQ(platformtest::PresentationCount(), 1);  // a hidden pointer's move shows nothing
+    PutPixel(10, 10, 4);
+    ReadKey();
+    EXPECT_EQ(platformtest::PresentationCount(), 2);
+    EXPECT_EQ(platformtest::LastPresentedFrame()[10 * kScreenWidth + 10], 4);
+    PutPixel(10, 10, 4);  // the same colour again
+    ReadKey();
+    EXPECT_EQ(platformtest::PresentationCount(), 2);
+    int present;
+    ResetPointer(present);
+    ShowPointer();
+    ReadKey();
+    EXPECT_EQ(platformtest::PresentationCount(), 3);  // the pointer appeared
+    EXPECT_EQ(platformtest::LastPresentedFrame()[240 * kScreenWidth + 320], 0);  // never drawn into the frame
+}
+
+}  // namespace
