@@ -1,0 +1,129 @@
+#pragma once
+// Temporary drives C: and D: in a temporary working directory, the headless display fed by
+// script lines, and a file list filled from a directory of C:.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "filelist/filelist.h"
+#include "platform/dos.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "platform/testing.h"
+#include "startup/settings.h"
+#include "support/session.h"
+#include "ui/drawvga.h"
+
+namespace fileopstest {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+// Glyphs that differ from letter to letter, so drawn texts can be told apart.
+inline void LoadPatternFont() {
+    std::vector<uint8_t> glyphs(4096);
+    for (int k = 0; k < 256; ++k)
+        for (int r = 0; r < 16; ++r) glyphs[k * 16 + r] = static_cast<uint8_t>((k * 37 + r * 11 + 5) ^ (k >> 3));
+    LoadFontData(glyphs.data());
+}
+
+struct DrivesTest : testing::Test {
+    TempDir work, c, d;
+    std::string previous;
+
+    void SetUp() override {
+        char cwd[4096];
+        previous = getcwd(cwd, sizeof cwd) ? cwd : "/";
+        WriteFile(work / "DRIVES.DAT", "C: " + c.path + "\nD: " + d.path + "\n");
+        WriteFile(work / "YESLOG.DAT", "1000\r\n");
+        ASSERT_EQ(chdir(work.path.c_str()), 0);
+        ResetDosState();
+        Settings() = StartupSettings{};
+        Settings().userName = "TESTER";
+        Settings().versionText = "V9.9";
+        LoadPatternFont();
+        Script({});
+    }
+    void TearDown() override {
+        SetWindowCloseHandler(nullptr);
+        platformtest::UseHeadlessScript({});
+        (void)!chdir(previous.c_str());
+        ResetDosState();
+    }
+
+    static void Script(const std::vector<std::string>& lines) { platformtest::UseHeadlessScript(lines); }
+
+    // The activity log lines without user, date and time.
+    std::vector<std::string> LogActions() const {
+        std::vector<std::string> actions;
+        std::string log = ReadFile(work / "USERS.LOG");
+        size_t start = 0;
+        while (start < log.size()) {
+            size_t end = log.find("\r\n", start);
+            if (end == std::string::npos) end = log.size();
+            std::string line = log.substr(start, end - start);
+            // "TESTER MM-DD-YY HH:MM:SS action"
+            size_t cut = 0;
+            for (int blanks = 0; blanks < 3 && cut != std::string::npos; ++blanks) cut = line.find(' ', cut + 1);
+            actions.push_back(cut == std::string::npos ? line : line.substr(cut + 1));
+            start = end + 2;
+        }
+        return actions;
+    }
+
+    // The file list of a directory of drive C: (a DOS path such as C:\SRC), nothing tagged.
+    FileList& List(const Text& path) {
+        Script({});
+        TheFileList() = FileList();
+        TheFileList().showAttributes = true;
+        LoadFileList(path, "\\*.*");
+        return TheFileList();
+    }
+
+    static void Tag(FileList& list, const std::vector<Text>& names) {
+        for (int i = 1; i <= list.count; ++i)
+            if (std::find(names.begin(), names.end(), EntryFileName(list.entries[i])) != names.end() &&
+                list.tags[i] != "*") {
+                list.tags[i] = "*";
+                ++list.taggedCount;
+                list.taggedBytes += EntryBytes(list, i);
+            }
+    }
+    static int IndexOf(const FileList& list, const Text& name) {
+        for (int i = 1; i <= list.count; ++i)
+            if (EntryFileName(list.entries[i]) == name) return i;
+        return 0;
+    }
+};
+
+inline bool HostExists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+inline std::string DosAttrib(const std::string& path) {
+    char value[64] = {};
+    ssize_t n = getxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value - 1);
+    return n > 0 ? std::string(value, static_cast<size_t>(n)) : std::string();
+}
+
+// Pixels of a rectangle of a screenshot against the same rectangle drawn by `draw` on a
+// cleared framebuffer: the count of differing pixels.
+template <class Draw>
+int DifferingPixels(const testsupport::Screenshot& shot, int x1, int y1, int x2, int y2, Draw draw) {
+    std::fill(Framebuffer(), Framebuffer() + kScreenWidth * kScreenHeight, 0);
+    draw();
+    int differing = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            if (shot.At(x, y) != GetPixel(x, y)) ++differing;
+    return differing;
+}
+
+}  // namespace fileopstest
