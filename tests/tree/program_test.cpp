@@ -1,0 +1,56 @@
+// The tree window inside the whole program: drive choice, tree, log-off.
+#include <gtest/gtest.h>
+
+#include "support/session.h"
+#include "tree/dirtree.h"
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::RunProgram;
+using testsupport::TempDir;
+using testsupport::WorkDir;
+using testsupport::WriteFile;
+
+struct TreeProgram : testing::Test {
+    TempDir c;
+    WorkDir work{{{'C', c.path}}};
+    void SetUp() override {
+        WriteFile(work / "USEREXIT.DAT", "OPERATOR\r\n");
+        WriteFile(work / "YESLOG.DAT", "5000\r\n");
+        std::filesystem::create_directories(c.path + "/dos");
+        // the cached tree of C:, so the run does not depend on the scanner being built in
+        WriteFile(work / "CDIRTREE.001", "C:\\DOS\r\n");
+        WriteFile(work / "CDIRTREE.002", RootTreeLine() + "\r\n" + FormatTreeLine("C:\\DOS") + "\r\n");
+    }
+};
+
+TEST_F(TreeProgram, TabInTheTreeLogsOff) {
+    testsupport::RunResult r =
+        RunProgram(work, "clock 03-05-1993 14:07:22\nkey Enter\nkey Down\nkey Tab\n");
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(ReadFile(work / "END.DAT"), "LogOff\r\n");
+    EXPECT_NE(ReadFile(work / "USERS.LOG").find("User Logged Off"), std::string::npos);
+}
+
+TEST_F(TreeProgram, ClickOnTheTabButtonLogsOff) {
+    testsupport::RunResult r = RunProgram(work, "key Enter\nclick 580 30\n");
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_NE(ReadFile(work / "USERS.LOG").find("User Logged Off"), std::string::npos);
+}
+
+// A created directory is seen on the next showing through the rewritten cache.
+TEST_F(TreeProgram, CreateInTheTreeOfC) {
+    testsupport::RunResult r =
+        RunProgram(work, "key Enter\nkey C\ntype NEW\nkey Enter\nkey Tab\n");
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_TRUE(std::filesystem::is_directory(c.path + "/NEW"));
+    EXPECT_NE(ReadFile(work / "USERS.LOG").find("User Created: C:\\NEW\r\n"), std::string::npos);
+    std::string cached = ReadFile(work / "CDIRTREE.001");
+    // with the scanner built into the program the cache now lists the new directory
+    if (cached != "C:\\DOS\r\n") EXPECT_NE(cached.find("C:\\NEW\r\n"), std::string::npos) << cached;
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// Scripted sessions of the tree window and its directory commands on temporary drives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "platform/testing.h"
+#include "startup/settings.h"
+#include "tree/dirtree.h"
+#include "tree/tree_fixture.h"
+#include "tree/treewin.h"
+
+namespace {
+
+using namespace treetest;
+namespace fs = testsupport::fs;
+
+// A script that runs out before the window returns ends the test instead of hanging it.
+struct ScriptEnded {};
+void EndOfScript() { throw ScriptEnded{}; }
+
+class TreeWindowSession : public TreeDrives {
+protected:
+    void SetUp() override {
+        TreeDrives::SetUp();
+        SetWindowCloseHandler(EndOfScript);
+        Settings() = StartupSettings{};
+        Settings().userName = "OPERATOR";
+        Settings().versionText = "1.0";
+        WriteFile(work / "YESLOG.DAT", "5000\r\n");
+        ForgetTreeViewMemory();
+    }
+    void TearDown() override {
+        SetWindowCloseHandler(nullptr);
+        TreeDrives::TearDown();
+    }
+
+    // Opens the tree of the drive in the source slot and runs the window on the script.
+    Text Run(const Text& drive, const std::vector<std::string>& script, bool load = true) {
+        SourceDrive() = drive;
+        ActiveSlot() = DriveSlot::Source;
+        platformtest::UseHeadlessScript(script);
+        if (load) LoadDirectoryTree(drive);
+        Text text = "Source";
+        try {
+            ShowDirectoryTree(text);
+        } catch (const ScriptEnded&) {
+            ADD_FAILURE() << "the script ended inside the window";
+            return "<ended>";
+        }
+        return text;
+    }
+
+    // n directories D01.. on the drive, listed in name order.
+    void NumberedDirs(const TempDir& drive, int n) {
+        WriteFile(work / "DIRSORT.DAT", " 0 \r\n");
+        for (int i = 1; i <= n; ++i) {
+            char name[8];
+            snprintf(name, sizeof name, "D%02d", i);
+            fs::create_directory(drive / name);
+        }
+    }
+
+    // The highlight bar is red under the first text cell of its row.
+    static int HighlightedRow() {
+        int found = 0;
+        for (int row = 7; row <= 19; ++row)
+            if (GetPixel(84, (row - 1) * 16 + 8) == 4) found = found ? -1 : row;
+        return found;
+    }
+    std::string Log() { return ReadFile(work / "USERS.LOG"); }
+};
+
+TEST_F(TreeWindowSession, KeysMoveTheHighlightAndEnterOpens) {
+    NumberedDirs(driveA, 29);  // 30 tree lines
+    struct Case { std::vector<std::string> keys; const char* path; } cases[] = {
+        {{"key Enter"}, ""},
+        {{"key Down", "key Down", "key Down", "key Up", "key Enter"}, "\\D02"},
+        {{"key PgDn", "key Enter"}, "\\D13"},             // lines 14-26, cursor row unchanged
+        {{"key PgDn", "key PgDn", "key Enter"}, "\\D29"}, // lines 18-30, cursor on line 30
+        {{"key End", "key Enter"}, "\\D29"},
+        {{"key End", "key Home", "key Enter"}, ""},
+        {{"key PgDn", "key PgUp", "key Enter"}, ""},
+        {{"key End", "key Down", "key Enter"}, "\\D29"},  // Down on the last line changes nothing
+        {{"key Up", "key Enter"}, ""},
+    };
+    for (auto& c : cases) {
+        ForgetTreeViewMemory();
+        EXPECT_EQ(Run("A:", c.keys), c.path) << c.keys.size() << " keys, first " << c.keys[0];
+    }
+}
+
+TEST_F(TreeWindowSession, PgDnOnThirtyLinesShowsTheLastPage) {
+    NumberedDirs(driveA, 29);
+    Run("A:", {"key PgDn", "key Esc"});
+    // after one PgDn the first row shows line 14 (D13), highlighted in row 7
+    EXPECT_EQ(HighlightedRow(), 7);
+    ForgetTreeViewMemory();
+    Run("A:", {"key PgDn", "key PgDn", "key Esc"});
+    EXPECT_EQ(HighlightedRow(), 19);
+}
+
+TEST_F(TreeWindowSession, ShortTreesDoNotPage) {
+    NumberedDirs(driveA, 11);  // 12 lines: all visible
+    EXPECT_EQ(Run("A:", {"key Down", "key PgDn", "key End", "key Enter"}), "\\D01");
+    ForgetTreeViewMemory();
+    EXPECT_EQ(Run("A:", {"key Down", "key Down", "key Home", "key Enter"}), "\\D02");
+    fs::create_directory(driveA / "D12");  // 13 lines: PgDn reaches line 13
+    ForgetTreeViewMemory();
+    EXPECT_EQ(Run("A:", {"key PgDn", "key Enter"}), "\\D12");
+}
+
+TEST_F(TreeWindowSession, DriveWithoutSubdirectories) {
+    EXPECT_EQ(Run("A:", {"key Down", "key Up", "key Enter"}), "");
+    EXPECT_EQ(DirectoryTree().lineCount, 1);
+}
+
+TEST_F(TreeWindowSession, ClicksOpenLinesAndPressButtons) {
+    NumberedDirs(driveA, 29);
+    const int buttonY = 20 * 16 + 20;  // B = 20
+    struct Case { std::vector<std::string> script; Text path; } cases[] = {
+        {{"click 100 130"}, "\\D02"},                      // row 8 of the list: line 3
+        {{"click 100 100"}, ""},                           // row 7: the root line
+        {{"click 300 300"}, "\\D12"},                      // row 19: the last of the page
+        {{"click 100 " + std::to_string(buttonY), "click 100 " + std::to_string(buttonY),
+          "click 280 " + std::to_string(buttonY)}, "\\D02"},  // Down twice, then Enter
+        {{"click 170 " + std::to_string(buttonY), "key Enter"}, "\\D13"},  // PgDn button
+        {{"click 250 " + std::to_string(buttonY), "key Enter"}, "\\D29"},  // End button
+        {{"click 300 " + std::to_string(buttonY)}, kCancelMark},           // Esc button
+        {{"click 75 " + std::to_string(buttonY), "key Enter"}, ""},  // on the Up panel's edge
+    };
+    for (auto& c : cases) {
+        ForgetTreeViewMemory();
+        EXPECT_EQ(Run("A:", c.script), c.path) << c.script[0];
+    }
+}
+
+TEST_F(TreeWindowSession, ClickBelowAShortTreeDoesNothing) {
+    NumberedDirs(driveA, 2);  // N = 3, B = 10
+    EXPECT_EQ(Run("A:", {"click 100 150", "click 100 143", "key Esc"}), kCancelMark);
+    EXPECT_EQ(Run("A:", {"click 100 140"}), "\\D02");
+}
+
+TEST_F(TreeWindowSession, ViewMemoryKeepsTheLineWhileTheTreeIsUnchanged) {
+    NumberedDirs(driveA, 29);
+    EXPECT_EQ(Run("A:", {"key PgDn", "key Down", "key Enter"}), "\\D14");
+    EXPECT_EQ(Run("A:", {"key Enter"}), "\\D14");
+    EXPECT_EQ(HighlightedRow(), 8);
+    EXPECT_EQ(Run("A:", {"key Esc"}), kCancelMark);  // Esc leaves the memory as it was
+    EXPECT_EQ(Run("A:", {"key Enter"}), "\\D14");
+    fs::create_directory(driveA / "D30");  // N changed: back to the first line
+    EXPECT_EQ(Run("A:", {"key Enter"}), "");
+}
+
+TEST_F(TreeWindowSession, CreateRenameDeleteOnDriveCRewriteTheCache) {
+    WriteFile(work / "DIRSORT.DAT", " 0 \r\n");
+    fs::create_directory(driveC / "DOS");
+    // create under the root: line 1
+    EXPECT_EQ(Run("C:", {"key C", "type NEWDIR", "key Enter", "key Esc"}), kCancelMark);
+    EXPECT_TRUE(fs::is_directory(driveC / "NEWDIR"));
+    EXPECT_EQ(ReadFile(work / "CDIRTREE.001"), "C:\\DOS\r\nC:\\NEWDIR\r\n");
+    EXPECT_EQ(Lines(ReadFile(work / "CDIRTREE.002")),
+              (std::vector<std::string>{RootTreeLine(), FormatTreeLine("C:\\DOS"), FormatTreeLine("C:\\NEWDIR")}));
+    EXPECT_EQ(DirectoryTree().lineCount, 3);
+    EXPECT_NE(Log().find("User Created: C:\\NEWDIR\r\n"), std::string::npos) << Log();
+
+    // rename line 3 (NEWDIR): the field offers the old name; Alt+C clears it
+    EXPECT_EQ(Run("C:", {"key Down", "key Down", "key R", "key Alt+C", "type TOOLS", "key Enter", "key Esc"},
+                  false),
+              kCancelMark);
+    EXPECT_FALSE(fs::exists(driveC / "NEWDIR"));
+    EXPECT_TRUE(fs::is_directory(driveC / "TOOLS"));
+    EXPECT_EQ(ReadFile(work / "CDIRTREE.001"), "C:\\DOS\r\nC:\\TOOLS\r\n");
+    EXPECT_EQ(Lines(ReadFile(work / "CDIRTREE.002")).back(), FormatTreeLine("C:\\TOOLS"));
+    EXPECT_NE(Log().find("User Re-Named: NEWDIR to TOOLS\r\n"), std::string::npos) << Log();
+
+    // create below \DOS, then delete it; other keys in the delete question do nothing
+    EXPECT_EQ(Run("C:", {"key Down", "key C", "type UTIL", "key Enter", "key Esc"}, false), kCancelMark);
+    EXPECT_EQ(ReadFile(work / "CDIRTREE.001"), "C:\\DOS\r\nC:\\DOS\\UTIL\r\nC:\\TOOLS\r\n");
+    EXPECT_EQ(Run("C:", {"key Down", "key Down", "key D", "key X", "key Down", "key Enter", "key Esc"}, false),
+              kCancelMark);
+    EXPECT_FALSE(fs::exists(driveC / "DOS/UTIL"));
+    EXPECT_EQ(ReadFile(work / "CDIRTREE.001"), "C:\\DOS\r\nC:\\TOOLS\r\n");
+    EXPECT_EQ(Lines(ReadFile(work / "CDIRTREE.002")).size(), 3u);
+    EXPECT_NE(Log().find("User Deleted: C:\\DOS\\UTIL\r\n"), std::string::npos) << Log();
+}
+
+TEST_F(TreeWindowSession, CommandsOnAnotherDriveLeaveTheCacheAlone) {
+    WriteFile(work / "CDIRTREE.001", "C:\\KEEP\r\n");
+    WriteFile(work / "CDIRTREE.002", RootTreeLine() + "\r\n" + FormatTreeLine("C:\\KEEP") + "\r\n");
+    EXPECT_EQ(Run("A:", {"key C", "type NEWDIR", "key Enter", "key Down", "key Enter"}), "\\NEWDIR");
+    EXPECT_TRUE(fs::is_directory(driveA / "NEWDIR"));
+    EXPECT_EQ(ReadFile(work / "DIRFILE1.DAT"), "A:\\NEWDIR\r\n");
+    EXPECT_EQ(ReadFile(work / "CDIRTREE.001"), "C:\\KEEP\r\n");
+    EXPECT_NE(Log().find("User Created: A:\\NEWDIR\r\n"), std::string::npos);
+    EXPECT_EQ(Run("A:", {"key Down", "key D", "key Enter", "key Esc"}), kCancelMark);
+    EXPECT_FALSE(fs::exists(driveA / "NEWDIR"));
+    EXPECT_EQ(ReadFile(work / "CDIRTREE.001"), "C:\\KEEP\r\n");
+}
+
+TEST_F(TreeWindowSession, EscAndEmptyNamesChangeNothing) {
+    fs::create_directory(driveA / "KEEP");
+    EXPECT_EQ(Run("A:", {"key C", "type NEWDIR", "key Esc", "key Esc"}), kCancelMark);
+    EXPECT_EQ(Run("A:", {"key C", "key Enter", "key Esc"}), kCancelMark);
+    EXPECT_EQ(Run("A:", {"key Down", "key R", "key Alt+C", "key Enter", "key Esc"}), kCancelMark);
+    EXPECT_EQ(Run("A:", {"key Down", "key D", "key Esc", "key Esc"}), kCancelMark);
+    EXPECT_TRUE(fs::is_directory(driveA / "KEEP"));
+    EXPECT_EQ(ReadFile(work / "DIRFILE1.DAT"), "A:\\KEEP\r\n");
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(TreeWindowSession, NamesThatWouldLeaveTheParentAreRefused) {
+    MakeDirs(driveA, {"a/b"});
+    for (const char* name : {"..\\X", "\\X", "C:X", "..", "B/../../Y"})
+        Run("A:", {"key Down", "key C", std::string("type ") + name, "key Enter", "key Esc"});
+    EXPECT_EQ(ReadFile(work / "DIRFILE1.DAT"), "A:\\A\r\nA:\\A\\B\r\n");
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(TreeWindowSession, TheRootIsNeitherRenamedNorDeleted) {
+    fs::create_directory(driveA / "KEEP");
+    EXPECT_EQ(Run("A:", {"key R", "key D", "key Down", "key Enter"}), "\\KEEP");
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(TreeWindowSession, DeletingADirectoryWithFilesLeavesIt) {
+    MakeDirs(driveA, {"full"});
+    WriteFile(driveA / "full/file.txt", "x");
+    EXPECT_EQ(Run("A:", {"key Down", "key D", "key Enter", "key Esc"}), kCancelMark);
+    EXPECT_TRUE(fs::exists(driveA / "full/file.txt"));
+    EXPECT_NE(Log().find("User Deleted: A:\\FULL\r\n"), std::string::npos);
+}
+
+TEST_F(TreeWindowSession, PrintingPagesTheTree) {
+    struct Case { int directories; size_t lines; } cases[] = {{56, 66}, {57, 132}, {0, 66}};
+    for (auto& c : cases) {
+        fs::remove_all(driveA.path);
+        fs::create_directory(driveA.path);
+        std::remove((work / "LPT1.TXT").c_str());
+        NumberedDirs(driveA, c.directories);
+        EXPECT_EQ(Run("A:", {"key P", "key Esc"}), kCancelMark);
+        std::vector<std::string> printed = Lines(ReadFile(work / "LPT1.TXT"));
+        ASSERT_EQ(printed.size(), c.lines) << c.directories + 1 << " tree lines";
+        EXPECT_EQ(printed[2], "Directory of: A:" + std::string(39, ' ') + "Directory Print Utility");
+        EXPECT_EQ(printed[3], std::string(79, '-'));
+        EXPECT_EQ(printed[4], RootTreeLine());
+        EXPECT_EQ(printed[61], std::string(79, '-'));
+        EXPECT_EQ(printed[62], std::string(29, ' ') + "Page: 1 " + std::string(21, ' ') + "tavimora ZEPH 1.0");
+    }
+    // the 58-line tree: the second page holds the last tree line and 56 blank lines
+    std::vector<std::string> printed = Lines(ReadFile(work / "LPT1.TXT"));
+    ASSERT_EQ(printed.size(), 66u);  // the last case printed one page
+    NumberedDirs(driveA, 57);
+    std::remove((work / "LPT1.TXT").c_str());
+    Run("A:", {"key P", "key Esc"});
+    printed = Lines(ReadFile(work / "LPT1.TXT"));
+    ASSERT_EQ(printed.size(), 132u);
+    EXPECT_EQ(printed[66 + 4], FormatTreeLine("A:\\D57"));
+    for (int i = 66 + 5; i < 66 + 61; ++i) EXPECT_EQ(printed[i], "") << i;
+    EXPECT_EQ(printed[66 + 62], std::string(29, ' ') + "Page: 2 " + std::string(21, ' ') + "tavimora ZEPH 1.0");
+    EXPECT_NE(Log().find("User Printed Directory List\r\n"), std::string::npos);
+}
+
+TEST_F(TreeWindowSession, PrinterNotReadyPrintsNothing) {
+    WriteFile(work / "PRINTER.DAT", work / "no/such/dir/lpt.txt");
+    EXPECT_EQ(Run("A:", {"key P", "key Esc"}), kCancelMark);
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(TreeWindowSession, SortSwitchWritesTheMarkerAndRebuildsDriveC) {
+    MakeDirs(driveC, {"zeta", "alpha"});
+    EXPECT_EQ(Run("C:", {"key S", "key Enter", "key Esc"}), kCancelMark);
+    EXPECT_EQ(ReadFile(work / "DIRSORT.DAT"), " 0 \r\n");
+    EXPECT_EQ(ReadFile(work / "CDIRTREE.001"), "C:\\ALPHA\r\nC:\\ZETA\r\n");
+    EXPECT_NE(Log().find("Turned Directory Sorting ON\r\n"), std::string::npos);
+
+    EXPECT_EQ(Run("C:", {"key S", "key Down", "key Enter", "key Esc"}, false), kCancelMark);
+    EXPECT_FALSE(testsupport::Exists(work / "DIRSORT.DAT"));
+    EXPECT_NE(Log().find("Turned Directory Sorting OFF\r\n"), std::string::npos);
+
+    // off when already off: no log line
+    std::string before = Log();
+    EXPECT_EQ(Run("C:", {"key S", "key Down", "key Enter", "key Esc"}, false), kCancelMark);
+    EXPECT_EQ(Log(), before);
+    EXPECT_EQ(Run("C:", {"key S", "key Esc", "key Esc"}, false), kCancelMark);
+    EXPECT_EQ(Log(), before);
+}
+
+}  // namespace
