@@ -1,0 +1,120 @@
+// Loading a directory of 30,000 files into the file list (with the attribute column), then
+// sorting it by each key, beside `ls -l` of the same directory.
+// Usage: bench_filelist_load [files] [rounds]
+// Targets: the load no slower than 1.5 x `ls -l`; each sort under a tenth of the load.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "filelist/filelist.h"
+#include "filelist/filesort.h"
+#include "platform/dos.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Mostly 8.3 names with varied sizes and stamps; a tenth of the names are long (aliases).
+void MakeFiles(const std::string& dir, long count) {
+    static const char* kExtensions[] = {"TXT", "DAT", "EXE", "BAT", "C", "", "DOC", "ZIP"};
+    for (long i = 0; i < count; ++i) {
+        std::string name = i % 10 == 4 ? "Long file name " + std::to_string(i) + ".text"
+                                        : "F" + std::to_string(i);
+        const char* ext = kExtensions[i % 8];
+        if (i % 10 != 4 && *ext) name += std::string(".") + ext;
+        std::string path = dir + "/" + name;
+        {
+            std::ofstream f(path, std::ios::binary);
+            f << std::string(static_cast<size_t>((i * 7919) % 3000), 'x');
+        }
+        time_t when = 315532800 + (i * 86413L) % (40L * 365 * 86400);  // 1980 to 2020
+        utimbuf times{when, when};
+        utime(path.c_str(), &times);
+    }
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double RunSeconds(const std::string& command) {
+    auto start = std::chrono::steady_clock::now();
+    int rc = std::system(command.c_str());
+    double s = Seconds(start);
+    if (rc != 0) std::fprintf(stderr, "command failed (%d): %s\n", rc, command.c_str());
+    return s;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long files = argc > 1 ? std::atol(argv[1]) : 30000;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+    // the virtual clock: no key is read while loading, as in a scripted run
+    setenv("KORVEDIL_DISPLAY", "headless", 1);
+    char tmpl[] = "/tmp/korvedil-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    const std::string base = tmpl;
+    const std::string drive = base + "/c", work = base + "/work", dir = drive + "/MANY";
+    fs::create_directories(dir);
+    fs::create_directories(work);
+    std::ofstream(work + "/DRIVES.DAT") << "C: " << drive << "\n";
+    MakeFiles(dir, files);
+    if (chdir(work.c_str()) != 0) return 1;
+    ResetDosState();
+
+    const std::string lsCommand = "ls -l '" + dir + "' > /dev/null";
+    FileList& list = TheFileList();
+    list.showAttributes = true;
+    RunSeconds(lsCommand);  // warm the caches for both
+    LoadFileList("C:\\MANY", "\\*.*");
+
+    std::vector<double> lsTimes, loadTimes;
+    for (int i = 0; i < rounds; ++i) {
+        lsTimes.push_back(RunSeconds(lsCommand));
+        ResetDosState();  // the directory is read afresh, as on every reload
+        auto start = std::chrono::steady_clock::now();
+        LoadFileList("C:\\MANY", "\\*.*");
+        loadTimes.push_back(Seconds(start));
+    }
+    const double ls = Median(lsTimes), load = Median(loadTimes);
+    std::printf("files: %ld made, %d listed, total bytes %lld\n", files, list.count,
+                static_cast<long long>(list.totalBytes));
+    std::printf("ls -l:               %8.2f ms (median of %d)\n", ls * 1e3, rounds);
+    std::printf("LoadFileList:        %8.2f ms   ratio %.2f (target <= 1.5)\n", load * 1e3, load / ls);
+
+    const FileList loaded = list;
+    struct Key { int key; const char* name; } keys[] = {
+        {kSortName, "name"}, {kSortExtension, "extension"}, {kSortSize, "size"}, {kSortDate, "date"}};
+    for (const Key& k : keys)
+        for (int direction : {0, 1}) {
+            std::vector<double> times;
+            for (int i = 0; i < rounds; ++i) {
+                FileList copy = loaded;
+                auto start = std::chrono::steady_clock::now();
+                SortEntries(copy, k.key, direction);
+                times.push_back(Seconds(start));
+            }
+            double t = Median(times);
+            std::printf("sort %-9s %-4s  %8.2f ms   %.3f of the load (target < 0.1)\n", k.name,
+                        direction ? "desc" : "asc", t * 1e3, t / load);
+        }
+
+    std::error_code ec;
+    fs::remove_all(base, ec);
+    return 0;
+}
