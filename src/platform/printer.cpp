@@ -128,7 +128,12 @@ bool Send(const Text& bytes) {
         }
         return true;
     }
-    return AppendToFile(target, bytes);
+    // a host path, relative ones from the working directory (the process never changes it)
+    int fd = open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    ssize_t n = bytes.empty() ? 0 : write(fd, bytes.data(), bytes.size());
+    bool ok = n == ssize_t(bytes.size());
+    return close(fd) == 0 && ok;
 }
 
 }  // namespace
