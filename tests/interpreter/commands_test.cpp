@@ -9,24 +9,24 @@
 #include "platform/programs.h"
 #include "platform/screen.h"
 #include "support/session.h"
+#include "owned_dir.h"
 
-using testsupport::TempDir;
 
 namespace {
 
 // One working directory for the whole process (the DOS state reads its drive map once):
 // C: and A: are temporary directories.
 struct InterpreterWorld : testing::Environment {
-    TempDir work, c, a;
+    OwnedTempDir work, c, a;
     std::string previous;
     void SetUp() override {
         char cwd[4096];
         previous = getcwd(cwd, sizeof cwd) ? cwd : "/";
-        std::filesystem::create_directories(c.path + "/DOS/UTIL");
-        std::filesystem::create_directories(c.path + "/GAMES");
-        std::filesystem::create_directories(a.path + "/BACKUP");
-        testsupport::WriteFile(work / "DRIVES.DAT", "C: " + c.path + "\nA: " + a.path + "\n");
-        ASSERT_EQ(chdir(work.path.c_str()), 0);
+        std::filesystem::create_directories(c.path() + "/DOS/UTIL");
+        std::filesystem::create_directories(c.path() + "/GAMES");
+        std::filesystem::create_directories(a.path() + "/BACKUP");
+        testsupport::WriteFile(work / "DRIVES.DAT", "C: " + c.path() + "\nA: " + a.path() + "\n");
+        ASSERT_EQ(chdir(work.path().c_str()), 0);
     }
     void TearDown() override { (void)!chdir(previous.c_str()); }
 };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
+#include "platform/testing.h"
 #include "platform/screen.h"
 #include "startup/actlog.h"
 #include "startup/settings.h"
@@ -14,8 +14,7 @@ constexpr const char* kExampleLine = "OPERATOR 03-05-93 14:07:22 User Logged Off
 struct ActivityLog : InWorkDir {
     void SetUp() override {
         InWorkDir::SetUp();
-        SetUseVirtualClock(true);
-        SetVirtualClockTo({1993, 3, 5, 14, 7, 22});
+        platformtest::SetVirtualClockTime(1993, 3, 5, 14, 7, 22);
         Settings().userName = "OPERATOR";
     }
     // The length of one log line of this fixture's user and clock, CR LF included.

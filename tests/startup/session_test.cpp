@@ -98,6 +98,18 @@ TEST_F(Session, EscAtTheDriveListRestarts) {
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
 }
 
+TEST_F(Session, TreeAndFileListLeadBackToTheDriveChoice) {
+    std::filesystem::create_directories(c.path + "/DOS");
+    LogOn();
+    // drive C -> tree; Enter opens the root's file list; Esc -> tree; Esc -> drive choice;
+    // Esc -> restart; the window is closed in the new image.
+    testsupport::RunResult r = RunProgram(work, "clock 03-05-1993 14:07:22\nkey c\nkey Enter\nkey Esc\nkey Esc\nkey Esc\nclose\n");
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(ReadFile(work / "END.DAT"), "LogOff\r\n");
+    EXPECT_TRUE(testsupport::Exists(work / "CDIRTREE.001"));  // the tree of C: was loaded
+}
+
 TEST_F(Session, NotReadyDriveShowsTheNoticeAndRestarts) {
     work.MapDrives({{'A', c.path + "/not-plugged-in"}, {'C', c.path}});
     testsupport::RunResult r = RunProgram(work, "shot ONE.png\nkey a\nshot TWO.png\nclose\n");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
+#include "platform/testing.h"
 #include "platform/screen.h"
 #include "startup/dispatcher.h"
 #include "startup/title.h"
@@ -85,8 +85,7 @@ TEST_F(Frame, MainBackgroundAndTitleLine) {
 }
 
 TEST_F(Frame, ClockRedrawsOnlyWhenTheTimeTextChanges) {
-    SetUseVirtualClock(true);
-    SetVirtualClockTo({1993, 3, 5, 14, 7, 22});
+    platformtest::SetVirtualClockTime(1993, 3, 5, 14, 7, 22);
     EnterGraphicsMode();
     Text shown;
     DrawClock(shown);
@@ -97,7 +96,7 @@ TEST_F(Frame, ClockRedrawsOnlyWhenTheTimeTextChanges) {
     UpdateClock();  // same second: nothing drawn
     EXPECT_FALSE(AnyPixel(109, 25, 200, 41, 7));
 
-    SetVirtualClockTo({1993, 3, 5, 14, 7, 23});
+    platformtest::SetVirtualClockTime(1993, 3, 5, 14, 7, 23);
     UpdateClock();
     EXPECT_TRUE(AnyPixel(109, 25, 200, 41, 7));
 }

@@ -7,17 +7,19 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/testing.h"
 #include "startup/settings.h"
 #include "support/session.h"
+#include "owned_dir.h"
 
 struct StartupWorld : testing::Environment {
-    testsupport::TempDir work, c;
+    OwnedTempDir work, c;
     std::string previous;
     void SetUp() override {
         char cwd[4096];
         previous = getcwd(cwd, sizeof cwd) ? cwd : "/";
-        testsupport::WriteFile(work / "DRIVES.DAT", "C: " + c.path + "\n");
-        ASSERT_EQ(chdir(work.path.c_str()), 0);
+        testsupport::WriteFile(work / "DRIVES.DAT", "C: " + c.path() + "\n");
+        ASSERT_EQ(chdir(work.path().c_str()), 0);
     }
     void TearDown() override { (void)!chdir(previous.c_str()); }
     std::string operator/(const std::string& name) const { return work / name; }
@@ -26,9 +28,10 @@ StartupWorld& World();
 
 struct InWorkDir : testing::Test {
     void SetUp() override {
-        for (auto& entry : std::filesystem::directory_iterator(World().work.path))
+        for (auto& entry : std::filesystem::directory_iterator(World().work.path()))
             if (entry.path().filename() != "DRIVES.DAT") std::filesystem::remove_all(entry.path());
         Settings() = StartupSettings{};
+        platformtest::UseHeadlessScript({});  // polls return at the script's end
     }
     static void Write(const std::string& name, const std::string& content) {
         testsupport::WriteFile(World() / name, content);
@@ -38,7 +41,7 @@ struct InWorkDir : testing::Test {
     // Names of the files in the working directory besides the drive map, sorted.
     static std::vector<std::string> Files() {
         std::vector<std::string> names;
-        for (auto& entry : std::filesystem::directory_iterator(World().work.path))
+        for (auto& entry : std::filesystem::directory_iterator(World().work.path()))
             if (entry.path().filename() != "DRIVES.DAT") names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
