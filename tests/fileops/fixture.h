@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,7 +59,18 @@ struct DrivesTest : testing::Test {
         ResetDosState();
     }
 
-    static void Script(const std::vector<std::string>& lines) { platformtest::UseHeadlessScript(lines); }
+    // The script's end counts as closing the window at every later poll; a dialog that waits
+    // on after its script ran out would hang the suite, so it ends the test binary instead.
+    static void Script(const std::vector<std::string>& lines) {
+        platformtest::UseHeadlessScript(lines);
+        SetWindowCloseHandler(GuardAgainstEndlessWait);
+    }
+    static void GuardAgainstEndlessWait() {
+        if (platformtest::CloseRequests() > 20000) {
+            std::fprintf(stderr, "the operation still waits for input after its script ended\n");
+            std::abort();
+        }
+    }
 
     // The activity log lines without user, date and time.
     std::vector<std::string> LogActions() const {
