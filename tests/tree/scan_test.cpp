@@ -184,6 +184,7 @@ TEST_F(Scanner, CommandRefusesBadArguments) {
 TEST_F(Scanner, StandaloneProgramDoesTheSame) {
     MakeDirs(driveA, {"b", "a/c"});
     WriteFile(work / "DIRSORT.DAT", " 0 \r\n");
+    ASSERT_TRUE(testsupport::Exists(KORVEDIL_BIN_DIR "/marrowin")) << "the marrowin target is not built";
     std::string command = "cd '" + work.path() + "' && '" KORVEDIL_BIN_DIR "/marrowin' A:LIST.DAT";
     ASSERT_EQ(system(command.c_str()), 0);
     EXPECT_EQ(ReadFile(work / "LIST.DAT"), "A:\\A\r\nA:\\A\\C\r\nA:\\B\r\n");

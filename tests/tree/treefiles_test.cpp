@@ -106,6 +106,14 @@ TEST_F(TreeFiles, CachedTreeIsReadWithoutScanning) {
     EXPECT_EQ(DirectoryTree().lineCount, 2);
 }
 
+TEST_F(TreeFiles, CacheOfADriveWithoutSubdirectoriesIsKept) {
+    WriteFile(work / "CDIRTREE.001", "");
+    WriteFile(work / "CDIRTREE.002", RootTreeLine() + "\r\n");
+    LoadDirectoryTree("C:");
+    EXPECT_EQ(g_fakeRuns, 0);
+    EXPECT_EQ(DirectoryTree().lineCount, 1);
+}
+
 TEST_F(TreeFiles, MissingCacheIsBuiltBeforeTheFirstShowing) {
     for (const char* present : {"", "CDIRTREE.001", "CDIRTREE.002"}) {
         std::remove((work / "CDIRTREE.001").c_str());
