@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/input.h"
@@ -212,7 +213,9 @@ PagerDevice TextScreenPagerDevice() {
     device.printText = [](const Text& t) { PrintText(t); };
     device.showPrompt = [] { PrintText(kMorePrompt); };
     device.waitKey = [] {
-        while (ReadKey().empty()) {
+        // A closed window ends the wait too (its handler normally ends the program).
+        int closes = DisplayCloseRequests();
+        while (ReadKey().empty() && DisplayCloseRequests() == closes) {
         }
     };
     device.clearPrompt = [] {

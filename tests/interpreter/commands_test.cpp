@@ -8,6 +8,7 @@
 #include "platform/interpreter.h"
 #include "platform/programs.h"
 #include "platform/screen.h"
+#include "platform/testing.h"
 #include "support/session.h"
 #include "owned_dir.h"
 
@@ -157,4 +158,22 @@ TEST_F(Interpreter, MoreWithoutFullPageDoesNotWait) {
     RunExternalProgram("FIVELINES |MORE");
     EXPECT_EQ(ScreenCount("paged line"), 5);
     EXPECT_EQ(ScreenCount(kMorePrompt), 0);
+}
+
+TEST_F(Interpreter, MorePagesTheOutputAndWaitsForAKey) {
+    RegisterBuiltinProgram("THIRTY", [](const TextArray&) {
+        for (int i = 1; i <= 30; ++i) ProgramPrintLine("row " + std::to_string(i) + ".");
+        return 0;
+    });
+    platformtest::UseHeadlessScript({"key Enter"});
+    ClearScreen();
+    SetTextCursor(1, 1);
+    RunExternalProgram("THIRTY | MORE");
+    EXPECT_EQ(platformtest::CloseRequests(), 0);  // the key went on; the script did not run out
+    EXPECT_EQ(ScreenCount("row 30."), 1);
+    EXPECT_EQ(ScreenCount(kMorePrompt), 0);  // the prompt is wiped when the key comes
+
+    platformtest::UseHeadlessScript({});  // no key: the wait ends with the closed window
+    RunExternalProgram("THIRTY |more");
+    EXPECT_EQ(platformtest::CloseRequests(), 1);
 }
