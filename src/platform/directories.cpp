@@ -127,7 +127,7 @@ void RenameDirectory(const Text& oldPath, const Text& newName) {
         auto listing = GetDirectoryListing(parent, error);
         int from = listing ? listing->Find(last) : -1;
         if (!listing) {
-            SetLastErrorNumber(DosErrorFromErrno(error, true));
+            SetLastErrorNumber(DriveErrorFromErrno(drive, error));
         } else if (from < 0) {
             SetLastErrorNumber(76);
         } else {

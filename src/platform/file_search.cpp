@@ -53,7 +53,7 @@ int SearchFiles(const Text& spec, bool withDetails, const std::function<bool(con
     if (t.name.empty()) return 0;
     int hostError = 0;
     auto listing = GetDirectoryListing(t.dir, hostError);
-    if (!listing) return DosErrorFromErrno(hostError, true);
+    if (!listing) return DriveErrorFromErrno(t.drive, hostError);
     int dirFd = -1;
     auto check = [&](const DirListing::Entry& e, struct stat& st) -> bool {
         bool needStat = withDetails || e.type == DT_LNK || e.type == DT_UNKNOWN;

@@ -30,6 +30,12 @@ bool IsHostDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+int DriveErrorFromErrno(int drive, int hostErrno) {
+    // a drive whose host root has gone is not ready; the root is only checked on failure
+    if (drive >= 0 && Dos().drives.Mapped(drive) && !IsHostDirectory(Dos().drives.root[drive])) return 71;
+    return DosErrorFromErrno(hostErrno, true);
+}
+
 void ForgetDirectoryOf(const std::string& hostPath) { ForgetDirectoryListing(HostParent(hostPath)); }
 
 std::string HostDirectoryOf(int drive, const std::vector<std::string>& rel) {
@@ -78,7 +84,6 @@ int ResolveDosParent(const Text& dosPath, DosTarget& out, BareName bare, bool ch
     }
     int drive = hasDrive ? DriveIndexOf(dosPath) : s.currentDrive;
     if (drive < 0 || !s.drives.Mapped(drive)) return 77;
-    if (!IsHostDirectory(s.drives.root[drive])) return 71;
     size_t pos = hasDrive ? 2 : 0;
     std::vector<std::string> rel;
     if (pos < dosPath.size() && dosPath[pos] == '\\') {
@@ -110,7 +115,7 @@ int ResolveDosParent(const Text& dosPath, DosTarget& out, BareName bare, bool ch
         }
         int error = 0;
         auto listing = GetDirectoryListing(dir, error);
-        if (!listing) return DosErrorFromErrno(error, true);
+        if (!listing) return DriveErrorFromErrno(drive, error);
         int index = listing->Find(part);
         if (index < 0 || !EntryIsDirectory(dir, listing->entries[index])) return 76;
         rel.push_back(listing->entries[index].host);
@@ -139,12 +144,15 @@ int ResolveExisting(const Text& dosPath, BareName bare, std::string& hostPath, s
     } else {
         int hostError = 0;
         auto listing = GetDirectoryListing(t.dir, hostError);
-        if (!listing) return DosErrorFromErrno(hostError, true);
+        if (!listing) return DriveErrorFromErrno(t.drive, hostError);
         int index = listing->Find(t.name);
         if (index < 0) return 53;
         hostPath = JoinHost(t.dir, listing->entries[index].host);
     }
-    if (stat(hostPath.c_str(), &st) != 0) return DosErrorFromErrno(errno, false);
+    if (stat(hostPath.c_str(), &st) != 0) {
+        int hostError = errno;
+        return t.name.empty() ? DriveErrorFromErrno(t.drive, hostError) : DosErrorFromErrno(hostError, false);
+    }
     if (target) *target = std::move(t);
     return 0;
 }
@@ -160,7 +168,7 @@ int ResolveForCreate(const Text& dosPath, BareName bare, std::string& hostPath, 
     } else {
         int hostError = 0;
         auto listing = GetDirectoryListing(t.dir, hostError);
-        if (!listing) return DosErrorFromErrno(hostError, true);
+        if (!listing) return DriveErrorFromErrno(t.drive, hostError);
         int index = listing->Find(t.name);
         exists = index >= 0;
         hostPath = JoinHost(t.dir, exists ? listing->entries[index].host : t.name);

@@ -45,6 +45,9 @@ std::string HostParent(const std::string& path);
 inline bool OwnerWritable(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 bool IsHostDirectory(const std::string& path);
 
+// The error number of a failed directory access on a drive: 71 when the drive's root is missing.
+int DriveErrorFromErrno(int drive, int hostErrno);
+
 // The listing cache must not serve a directory the program itself has just changed.
 void ForgetDirectoryOf(const std::string& hostPath);
 
