@@ -19,7 +19,7 @@ struct TreeProgram : testing::Test {
         WriteFile(work / "USEREXIT.DAT", "OPERATOR\r\n");
         WriteFile(work / "YESLOG.DAT", "5000\r\n");
         std::filesystem::create_directories(c.path + "/dos");
-        // the cached tree of C:, so the run does not depend on the scanner being built in
+        // a cached tree of C:, read on the first showing without a scan
         WriteFile(work / "CDIRTREE.001", "C:\\DOS\r\n");
         WriteFile(work / "CDIRTREE.002", RootTreeLine() + "\r\n" + FormatTreeLine("C:\\DOS") + "\r\n");
     }
@@ -41,16 +41,17 @@ TEST_F(TreeProgram, ClickOnTheTabButtonLogsOff) {
     EXPECT_NE(ReadFile(work / "USERS.LOG").find("User Logged Off"), std::string::npos);
 }
 
-// A created directory is seen on the next showing through the rewritten cache.
 TEST_F(TreeProgram, CreateInTheTreeOfC) {
     testsupport::RunResult r =
         RunProgram(work, "key Enter\nkey C\ntype NEW\nkey Enter\nkey Tab\n");
     ASSERT_FALSE(r.timedOut);
     EXPECT_TRUE(std::filesystem::is_directory(c.path + "/NEW"));
     EXPECT_NE(ReadFile(work / "USERS.LOG").find("User Created: C:\\NEW\r\n"), std::string::npos);
+    // the scanner built into the program rewrote both cache files
     std::string cached = ReadFile(work / "CDIRTREE.001");
-    // with the scanner built into the program the cache now lists the new directory
-    if (cached != "C:\\DOS\r\n") EXPECT_NE(cached.find("C:\\NEW\r\n"), std::string::npos) << cached;
+    EXPECT_NE(cached.find("C:\\DOS\r\n"), std::string::npos) << cached;
+    EXPECT_NE(cached.find("C:\\NEW\r\n"), std::string::npos) << cached;
+    EXPECT_NE(ReadFile(work / "CDIRTREE.002").find(FormatTreeLine("C:\\NEW")), std::string::npos);
 }
 
 }  // namespace
