@@ -27,35 +27,32 @@ bool IsWordChar(char c) { return c != ' ' && c != '\t'; }
 
 }  // namespace
 
+// Lines are what the line ends separate, so a file ending in CR LF has an empty last line
+// where typing goes on; saving puts CR LF between lines and after a last line with text.
 void Editor::Load(const std::string& content) {
     lines.clear();
     size_t start = 0;
-    while (start <= content.size()) {
+    for (;;) {
         size_t lf = content.find('\n', start);
         size_t end = lf == std::string::npos ? content.size() : lf;
         std::string line = content.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (lf == std::string::npos) {
-            if (!line.empty()) lines.push_back(std::move(line));  // unterminated last line
-            break;
-        }
+        if (lf != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
+        if (lf == std::string::npos) break;
         start = lf + 1;
     }
-    if (lines.empty()) lines.emplace_back();
     row = column = wantColumn = top = left = 0;
     modified = false;
 }
 
 std::string Editor::Content() const {
-    if (lines.size() == 1 && lines[0].empty()) return {};
     std::string out;
     size_t total = 0;
     for (const auto& line : lines) total += line.size() + 2;
     out.reserve(total);
-    for (const auto& line : lines) {
-        out += line;
-        out += "\r\n";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        out += lines[i];
+        if (i + 1 < lines.size() || !lines[i].empty()) out += "\r\n";
     }
     return out;
 }

@@ -34,7 +34,7 @@ struct Editor {
     bool (*save)(const Text& path, const std::string& content, Text& failure) = nullptr;
 
     void Load(const std::string& content);
-    std::string Content() const;  // CR LF after every line; one empty line gives an empty file
+    std::string Content() const;  // CR LF between lines and after a last line with text
     // Opens the named file (missing: a new file). False with message when it cannot be read.
     bool Open(const Text& filePath);
     // One key; false when the editor is to end.
