@@ -89,9 +89,8 @@ int64_t RealTickTimeUs(int64_t tickIndex) {
 }
 
 Text TwoDigits(int n) {
-    char buf[8];
-    snprintf(buf, sizeof buf, "%02d", n % 100);
-    return buf;
+    n %= 100;
+    return Text{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
 }
 
 }  // namespace

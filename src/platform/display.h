@@ -56,6 +56,7 @@ DisplayBackend* DisplayIfOpen();
 // Presents the screen when the framebuffer, the text screen or the pointer changed since the
 // last presentation.
 void PresentIfChanged();
+void PresentPointerIfChanged();  // the same when the pointer moved, appeared or disappeared
 // Handles input events arriving within the next milliseconds (used while the program waits).
 void PumpInputFor(int milliseconds);
 // Window closed (or end of the input script): the installed handler, else the program ends.

@@ -131,12 +131,8 @@ void PollScript(ScriptedInput& script, PollKind kind) {
 
 void DrainHostEvents(DisplayBackend& d, bool mayWait) {
     InputEvent e;
-    bool any = false;
-    while (d.PollEvent(e, 0)) {
-        HandleEvent(e);
-        any = true;
-    }
-    if (!any && mayWait && TypedKeyCount() == 0 && d.PollEvent(e, kIdleWaitMs)) {
+    // one wait returns at once when events are queued, so it also serves as the first fetch
+    if (d.PollEvent(e, mayWait && TypedKeyCount() == 0 ? kIdleWaitMs : 0)) {
         HandleEvent(e);
         while (d.PollEvent(e, 0)) HandleEvent(e);
     }
@@ -196,6 +192,11 @@ void PresentIfChanged() {
     ++c.presentations;
 }
 
+void PresentPointerIfChanged() {
+    DisplayCore& c = Core();
+    if (!c.presented || !(CurrentPointer() == c.pointer)) PresentIfChanged();
+}
+
 void PumpInputFor(int milliseconds) {
     DisplayBackend& d = ActiveDisplay();
     PresentIfChanged();
@@ -221,11 +222,18 @@ Text ReadKey() {
 void MouseState(int& x, int& y, int& buttons) {
     DisplayCore& c = Core();
     ++c.mousePollsInRow;
+    bool followsKeyRead = c.keyPollsInRow > 0;
     c.keyPollsInRow = 0;
-    PresentIfChanged();
+    // Loops draw after reading the mouse and before reading the next key, and the key read has
+    // just compared the frame; comparing it again here only costs time in idle loops. A scripted
+    // run compares anyway, since a `shot` taken by this read must show the latest frame.
+    bool scripted = ActiveDisplay().Script() != nullptr;
+    if (followsKeyRead && !scripted) PresentPointerIfChanged();
+    else PresentIfChanged();
     MouseModel& m = Mouse();
-    // a loop that reads only the mouse (waiting for a release) must not spin either
-    if (!m.clickPending) Poll(PollKind::Mouse, c.mousePollsInRow >= 2);
+    // The key read has just fetched the host's events. A loop that reads only the mouse
+    // (waiting for a release) waits for events too, so that it does not spin.
+    if (!m.clickPending && (scripted || !followsKeyRead)) Poll(PollKind::Mouse, c.mousePollsInRow >= 2);
     x = m.x;
     y = m.y;
     buttons = m.buttons;
