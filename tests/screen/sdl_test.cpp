@@ -1,0 +1,145 @@
+// The SDL window backend on SDL's dummy video driver: key translation, text input, mouse,
+// window close and the F12 screenshot, with events pushed into SDL's queue.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/display.h"
+#include "platform/display_sdl.h"
+#include "platform/input.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/testing.h"
+#include "support/session.h"
+
+namespace {
+
+Text Key(int ch) { return Text(1, static_cast<char>(ch)); }
+
+TEST(SdlKeys, BecomeDosKeyValues) {
+    struct Case { SDL_Keycode key; Uint16 mod; Text value; } cases[] = {
+        {SDLK_RETURN, 0, Key(13)},          {SDLK_KP_ENTER, KMOD_NUM, Key(13)},
+        {SDLK_ESCAPE, 0, Key(27)},          {SDLK_TAB, 0, Key(9)},
+        {SDLK_TAB, KMOD_LSHIFT, ExtendedKey(15)}, {SDLK_BACKSPACE, 0, Key(8)},
+        {SDLK_UP, 0, ExtendedKey(72)},      {SDLK_DOWN, 0, ExtendedKey(80)},
+        {SDLK_LEFT, 0, ExtendedKey(75)},    {SDLK_RIGHT, 0, ExtendedKey(77)},
+        {SDLK_LEFT, KMOD_LCTRL, ExtendedKey(115)}, {SDLK_RIGHT, KMOD_RCTRL, ExtendedKey(116)},
+        {SDLK_PAGEUP, 0, ExtendedKey(73)},  {SDLK_PAGEDOWN, 0, ExtendedKey(81)},
+        {SDLK_HOME, 0, ExtendedKey(71)},    {SDLK_END, 0, ExtendedKey(79)},
+        {SDLK_INSERT, 0, ExtendedKey(82)},  {SDLK_DELETE, 0, ExtendedKey(83)},
+        {SDLK_F1, 0, ExtendedKey(59)},      {SDLK_F10, 0, ExtendedKey(68)},
+        {SDLK_F11, 0, ExtendedKey(133)},    {SDLK_r, KMOD_LALT, ExtendedKey(19)},
+        {SDLK_c, KMOD_LALT, ExtendedKey(46)}, {SDLK_c, KMOD_LCTRL, Key(3)},
+        {SDLK_KP_8, 0, ExtendedKey(72)},    {SDLK_KP_3, 0, ExtendedKey(81)},
+    };
+    for (auto& c : cases) {
+        Text value;
+        ASSERT_TRUE(DosKeyFromSdl(c.key, c.mod, value)) << SDL_GetKeyName(c.key);
+        EXPECT_EQ(value, c.value) << SDL_GetKeyName(c.key);
+    }
+    // printable keys come through the text input instead
+    for (SDL_Keycode k : {SDLK_a, SDLK_1, SDLK_SPACE, SDLK_KP_8}) {
+        Text value;
+        EXPECT_FALSE(DosKeyFromSdl(k, k == SDLK_KP_8 ? KMOD_NUM : 0, value)) << SDL_GetKeyName(k);
+    }
+}
+
+struct SdlWindowTest : ::testing::Test {
+    testsupport::TempDir dir;
+    char oldCwd[4096] = {};
+    void SetUp() override {
+        platformtest::UseHeadlessScript({});
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        InstallDisplayBackend(CreateSdlBackend(), false);
+        ASSERT_NE(getcwd(oldCwd, sizeof oldCwd), nullptr);
+        ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    }
+    void TearDown() override {
+        platformtest::UseHeadlessScript({});  // closes the window
+        EXPECT_EQ(chdir(oldCwd), 0);
+    }
+    static void PushKey(SDL_Keycode key, Uint16 mod = 0) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    }
+    static void PushText(const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+        SDL_PushEvent(&e);
+    }
+};
+
+TEST_F(SdlWindowTest, KeysAndTextInOrder) {
+    PushKey(SDLK_ESCAPE);
+    PushText("a\xC3\xA9");  // a, e acute
+    PushKey(SDLK_r, KMOD_LALT);
+    Text got;
+    for (int i = 0; i < 10; ++i) got += ReadKey();
+    EXPECT_EQ(got, Text("\x1b" "a\x82") + ExtendedKey(19));
+}
+
+TEST_F(SdlWindowTest, TypeAheadKeepsFifteenKeys) {
+    for (int i = 0; i < 20; ++i) PushText("x");
+    ReadKey();  // fetches all twenty; the buffer keeps fifteen
+    int count = 1;
+    while (!ReadKey().empty()) ++count;
+    EXPECT_EQ(count, kTypeAheadKeys);
+}
+
+TEST_F(SdlWindowTest, FlushDropsKeysStillQueuedByTheHost) {
+    PushText("q");
+    FlushKeyboardBuffer();
+    EXPECT_EQ(ReadKey(), "");
+}
+
+TEST_F(SdlWindowTest, MouseMotionAndButtons) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 123;
+    e.motion.y = 456;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_RIGHT;
+    SDL_PushEvent(&e);
+    int x, y, b;
+    MouseState(x, y, b);
+    EXPECT_EQ(x, 123);
+    EXPECT_EQ(y, 456);
+    EXPECT_EQ(b, 2);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+    MouseState(x, y, b);
+    EXPECT_EQ(b, 0);
+}
+
+TEST_F(SdlWindowTest, ClosingTheWindowCallsTheHandler) {
+    static int calls = 0;
+    calls = 0;
+    SetWindowCloseHandler([] { ++calls; });
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    ReadKey();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(SdlWindowTest, F12WritesNumberedScreenshots) {
+    PutPixel(0, 0, 12);
+    ReadKey();  // presents
+    PushKey(SDLK_F12);
+    ReadKey();
+    PushKey(SDLK_F12);
+    ReadKey();
+    testsupport::Screenshot shot;
+    ASSERT_TRUE(testsupport::ReadScreenshot(dir / "SCREEN01.PNG", shot));
+    EXPECT_EQ(shot.At(0, 0), 12);
+    EXPECT_TRUE(testsupport::Exists(dir / "SCREEN02.PNG"));
+}
+
+}  // namespace
