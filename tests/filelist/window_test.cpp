@@ -1,0 +1,139 @@
+// The file list window: pages, moves, tagging by key and click, and the totals of row 26.
+#include "window.h"
+
+using filelisttest::FileWindow;
+
+TEST_F(FileWindow, ThirtyFilesPageAndJump) {
+    MakeNumbered("D", 30);
+    ASSERT_TRUE(Run("C:\\D", {"key Down", "key Down", "key Down", "key Down", "shot A.png", "key PgDn",
+                              "shot B.png", "key PgDn", "shot C.png", "key Home", "shot D.png", "key Down",
+                              "key Down", "key Down", "key Down", "key End", "shot E.png", "key PgUp",
+                              "shot F.png"}));
+    auto a = Shot("A.png"), b = Shot("B.png"), c = Shot("C.png"), d = Shot("D.png"), e = Shot("E.png"),
+         f = Shot("F.png");
+    EXPECT_TRUE(Highlighted(a, 5));
+    EXPECT_TRUE(LineShowsIndex(a, 1, 1));
+    // PgDn shows entries 13-24 with the highlight on line 5
+    EXPECT_TRUE(LineShowsIndex(b, 1, 13));
+    EXPECT_TRUE(LineShowsIndex(b, 12, 24));
+    EXPECT_TRUE(Highlighted(b, 5));
+    EXPECT_FALSE(Highlighted(b, 12));
+    // again: entries 19-30, highlight on line 12
+    EXPECT_TRUE(LineShowsIndex(c, 1, 19));
+    EXPECT_TRUE(LineShowsIndex(c, 12, 30));
+    EXPECT_TRUE(Highlighted(c, 12));
+    EXPECT_TRUE(LineShowsIndex(d, 1, 1));
+    EXPECT_TRUE(Highlighted(d, 1));
+    // End from the first page: 19-30 with the highlight on line 12
+    EXPECT_TRUE(LineShowsIndex(e, 1, 19));
+    EXPECT_TRUE(Highlighted(e, 12));
+    // PgUp keeps the line: entries 7-18
+    EXPECT_TRUE(LineShowsIndex(f, 1, 7));
+    EXPECT_TRUE(Highlighted(f, 12));
+    EXPECT_EQ(TheFileListView().topIndex, 7);
+    EXPECT_EQ(TheFileListView().cursorLine, 12);
+}
+
+TEST_F(FileWindow, TwelveFilesStillPage) {
+    MakeNumbered("D", 12);
+    ASSERT_TRUE(Run("C:\\D", {"key PgDn", "shot A.png"}));
+    auto a = Shot("A.png");
+    EXPECT_TRUE(LineShowsIndex(a, 1, 1));
+    EXPECT_TRUE(Highlighted(a, 12));
+    EXPECT_EQ(TheFileListView().topIndex, 1);
+    EXPECT_EQ(TheFileListView().cursorLine, 12);
+    EXPECT_EQ(TheFileListView().bottomRow, 20);
+}
+
+TEST_F(FileWindow, ElevenFilesDoNotPageAndStopAtTheLastLine) {
+    MakeNumbered("D", 11);
+    std::vector<std::string> script = {"key PgDn", "key End", "shot A.png"};
+    for (int i = 0; i < 12; ++i) script.push_back("key Down");
+    script.push_back("shot B.png");
+    script.push_back("key Home");  // does nothing either
+    script.push_back("shot C.png");
+    ASSERT_TRUE(Run("C:\\D", script));
+    auto a = Shot("A.png"), b = Shot("B.png"), c = Shot("C.png");
+    EXPECT_TRUE(Highlighted(a, 1));
+    EXPECT_TRUE(Highlighted(b, 11));
+    EXPECT_TRUE(Highlighted(c, 11));
+    EXPECT_EQ(TheFileListView().pageLines, 11);
+    EXPECT_EQ(TheFileListView().bottomRow, 19);
+    EXPECT_EQ(TheFileListView().CurrentIndex(), 11);
+    // the strip sits on row 19: the face of its Up button at y 314-339
+    EXPECT_EQ(a.At(64, 318), 7);
+    EXPECT_EQ(a.At(64, 345), 0);
+}
+
+TEST_F(FileWindow, EnterOnTheLastEntryTogglesAndStays) {
+    MakeNumbered("D", 3);
+    ASSERT_TRUE(Run("C:\\D", {"key End", "key Down", "key Down", "key Enter", "shot A.png"}));
+    EXPECT_TRUE(Highlighted(Shot("A.png"), 3));
+    EXPECT_EQ(TheFileList().tags[3], "*");
+    EXPECT_EQ(TheFileList().taggedCount, 1);
+}
+
+TEST_F(FileWindow, TaggingByKeyAndClickWithTheFigures) {
+    // 100 + 250 + 300 + 200 + 150 = 1000 bytes, in name order (no stored sort: directory order,
+    // so the names are looked up after the load)
+    const std::pair<const char*, int> files[] = {{"A.TXT", 100}, {"B.TXT", 250}, {"C.TXT", 300},
+                                                 {"D.TXT", 200}, {"E.TXT", 150}};
+    for (auto& [name, size] : files) MakeFile(std::string("T/") + name, std::string(size, 'x'));
+    testsupport::WriteFile(work / "FILESORT.DAT", " 2 \r\n 0 \r\n");  // name order
+    ASSERT_TRUE(Run("C:\\T", {"shot A.png", "key Enter", "key Enter", "shot B.png", "click 530 113",
+                              "shot C.png", "click 60 150", "shot D.png", "key +", "shot E.png",
+                              "click 538 113", "key Up", "key Enter", "shot F.png"}));
+    auto a = Shot("A.png"), b = Shot("B.png"), c = Shot("C.png"), d = Shot("D.png"), e = Shot("E.png"),
+         f = Shot("F.png");
+    EXPECT_TRUE(Shows(a, 26, 8, "5", 7, 0));
+    EXPECT_TRUE(Shows(a, 26, 15, " 1000", 7, 0));
+    EXPECT_TRUE(TaggedFigures(a, 0, 0, 1000));
+    // two Enters: A and B tagged, highlight on line 3
+    EXPECT_TRUE(TaggedFigures(b, 2, 350, 650));
+    EXPECT_TRUE(Highlighted(b, 3));
+    EXPECT_TRUE(Shows(b, 8, 12, "*", 14, 0, Drawn::Cell));
+    // - All
+    EXPECT_TRUE(TaggedFigures(c, 0, 0, 1000));
+    EXPECT_TRUE(Shows(c, 8, 12, " ", 14, 0, Drawn::Cell));
+    // a click at x 60, y 150 (text row 10): line 3 toggled, the highlight moves to line 4
+    EXPECT_TRUE(TaggedFigures(d, 1, 300, 700));
+    EXPECT_TRUE(Highlighted(d, 4));
+    EXPECT_TRUE(Shows(d, 10, 12, "*", 14, 0, Drawn::Cell));
+    // + All by key
+    EXPECT_TRUE(TaggedFigures(e, 5, 1000, 0));
+    // - All by click, then Up and Enter tag line 3 again
+    EXPECT_TRUE(TaggedFigures(f, 1, 300, 700));
+    EXPECT_EQ(TheFileList().taggedCount, 1);
+    EXPECT_EQ(TheFileList().taggedBytes, 300);
+}
+
+TEST_F(FileWindow, AClickOnTheListEdgeOfTheShortFormDoesNothing) {
+    MakeNumbered("D", 3);
+    testsupport::WriteFile(work / "ATTRIB.IFO", "");
+    ASSERT_TRUE(Run("C:\\D", {"click 410 120", "shot A.png", "click 400 120", "shot B.png"}));
+    EXPECT_EQ(TheFileListView().listWidth, 43);
+    EXPECT_EQ(TheFileListView().RightX(), 415);
+    EXPECT_TRUE(Highlighted(Shot("A.png"), 1));
+    // x 400 is inside: line 1 tagged, highlight on line 2
+    EXPECT_TRUE(Highlighted(Shot("B.png"), 2));
+    EXPECT_EQ(TheFileList().entries[1].size(), 37u);
+}
+
+TEST_F(FileWindow, LargeFilesKeepTheFiguresExact) {
+    MakeSparse("L/HUGE.DAT", int64_t(3) << 30);
+    MakeSparse("L/BIG.DAT", 150000000);
+    MakeFile("L/SMALL.TXT", "abc");
+    ASSERT_TRUE(Run("C:\\L", {"key +", "shot A.png"}));
+    const int64_t total = int64_t(2147483647) + 150000000 + 3;
+    EXPECT_TRUE(Shows(Shot("A.png"), 26, 15, NumberForm(total), 7, 0));
+    EXPECT_TRUE(TaggedFigures(Shot("A.png"), 3, total, 0));
+}
+
+TEST_F(FileWindow, EmptyDirectoryShowsTheNoticeAndLeaves) {
+    std::filesystem::create_directories(driveC / "EMPTY");
+    platformtest::UseHeadlessScript({});
+    int32_t before = platformtest::VirtualClock().ticks;
+    ShowFileList("C:\\EMPTY");  // returns by itself
+    EXPECT_EQ(platformtest::VirtualClock().ticks - before, 20);
+    EXPECT_EQ(TheFileList().count, 0);
+}
