@@ -141,7 +141,7 @@ int RunPkzip(const TextArray& arguments) {
         return 1;
     }
     archiveArg = WithDefaultExtension(archiveArg, ".ZIP");
-    std::string archiveHost = ToolHostPath(archiveArg);
+    std::string archiveHost = ToolOutputPath(archiveArg);
     if (archiveHost.empty()) {
         ToolPrint("  PKZIP: Cannot create " + archiveArg);
         return 2;

@@ -99,7 +99,7 @@ int RunZip2Exe(const TextArray& arguments) {
         ToolPrint("  ZIP2EXE: " + name + " " + reason);
         return 3;
     }
-    std::string exeHost = ToolHostPath(exeName);
+    std::string exeHost = ToolOutputPath(exeName);
     bool replacing = HostIsFile(exeHost);
     if (exeHost.empty() || !HostWriteFileAtomically(exeHost, image)) {
         ToolPrint("  ZIP2EXE: Cannot write " + exeName);

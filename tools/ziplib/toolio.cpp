@@ -93,6 +93,16 @@ std::string ToolHostPath(const Text& argument) {
     return current.empty() ? "" : current + "/" + argument;
 }
 
+std::string ToolOutputPath(const Text& argument) {
+    if (argument.empty()) return "";
+    if (g_standalone) return argument;
+    if (!IsBareName(argument)) return ResolveDosPath(argument);
+    std::string current = ToolCurrentDirectory();
+    if (current.empty()) return "";
+    std::string here = FindInDirectory(current, argument);
+    return here.empty() ? current + "/" + argument : here;
+}
+
 Text ToolBaseName(const Text& path) {
     size_t cut = path.find_last_of(g_standalone ? "/" : "\\/:");
     return cut == Text::npos ? path : path.substr(cut + 1);

@@ -13,6 +13,8 @@ void ToolPrint(const Text& line);
 // taken from the working directory (list files such as @ZIPLIST.DAT live there). A name that
 // does not exist yet resolves to where it would be created. Empty when it cannot resolve.
 std::string ToolHostPath(const Text& argument);
+// The host path of a file a tool writes: a bare name is in the current DOS directory.
+std::string ToolOutputPath(const Text& argument);
 // The host directory that stands for the current DOS directory.
 std::string ToolCurrentDirectory();
 // The last component of a DOS or host path.

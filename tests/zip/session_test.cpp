@@ -1,0 +1,192 @@
+// The ZIP menu commands in whole-program headless sessions: C: and D: are temporary
+// directories, the file list shows C:\DL sorted by name.
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "support/session.h"
+#include "tree/dirtree.h"
+#include "zip/zipdir.h"
+
+namespace {
+
+using namespace zipfixtures;
+using testsupport::Exists;
+using testsupport::ReadFile;
+using testsupport::RunProgram;
+using testsupport::Screenshot;
+using testsupport::TempDir;
+using testsupport::WorkDir;
+using testsupport::WriteFile;
+
+struct ZipSession : testing::Test {
+    TempDir c, d;
+    WorkDir work{{{'C', c.path}, {'D', d.path}}};
+    void SetUp() override {
+        WriteFile(work / "USEREXIT.DAT", "OPERATOR\r\n");
+        WriteFile(work / "YESLOG.DAT", "50000\r\n");
+        WriteFile(work / "FILESORT.DAT", " 2 \r\n 0 \r\n");  // by name, ascending
+        std::filesystem::create_directories(c / "DL");
+        WriteFile(work / "CDIRTREE.001", "C:\\DL\r\n");
+        WriteFile(work / "CDIRTREE.002", RootTreeLine() + "\r\n" + FormatTreeLine("C:\\DL") + "\r\n");
+    }
+    // An Info-ZIP archive in C:\DL of the named members (each holding its own name).
+    void MakeArchive(const std::string& archive, const std::vector<std::string>& members) {
+        TempDir src;
+        std::string names;
+        for (auto& m : members) {
+            WriteFile(src / m, "contents of " + m + "\n");
+            names += " " + m;
+        }
+        ASSERT_EQ(Shell("cd '" + src.path + "' && zip -q '" + c / ("DL/" + archive) + "'" + names), 0);
+    }
+    std::string Log() { return ReadFile(work / "USERS.LOG"); }
+    // Runs the script with an F1 (a key no window here acts on) after every key: a wait for
+    // the mouse button's release reads the script too, and the key it takes is then lost to
+    // the keyboard flush that follows, so each key gets a stand-in to lose. A line ending in
+    // " =" is sent as it is (a pause would take the stand-in as its key).
+    void Run(const std::string& script) {
+        std::string padded;
+        size_t start = 0;
+        while (start < script.size()) {
+            size_t end = script.find('\n', start);
+            std::string line = script.substr(start, end - start);
+            bool exact = line.size() > 2 && line.compare(line.size() - 2, 2, " =") == 0;
+            if (exact) line.resize(line.size() - 2);
+            padded += line + "\n";
+            if (!exact && (line.rfind("key ", 0) == 0 || line.rfind("click ", 0) == 0)) padded += "key F1\n";
+            start = end + 1;
+        }
+        testsupport::RunResult r = RunProgram(work, padded);
+        ASSERT_FALSE(r.timedOut) << r.stderrText;
+        EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    }
+};
+
+// The share of the screen in a colour: the file list window is mostly blue, text mode is not.
+double Share(const Screenshot& shot, int colour) {
+    int n = 0;
+    for (int v : shot.colours) n += v == colour;
+    return double(n) / double(shot.colours.size());
+}
+
+const char* kOpenDl = "key c\nkey Down\nkey Enter\n";  // drive C:, the tree, C:\DL
+
+TEST_F(ZipSession, UnZipTagExtractsTheThreeTaggedMembers) {
+    MakeArchive("TOOLS.ZIP", {"ONE.TXT", "TWO.TXT", "THREE.TXT", "FOUR.TXT", "FIVE.TXT"});
+    Run(std::string(kOpenDl) +
+        "key +\nkey Z\nkey Down\nkey Down\nkey Enter\n"   // Un ZIP (Tag)
+        "key Enter\nkey Enter\nkey Down\nkey Enter\n"      // ONE, TWO, (THREE), FOUR
+        "key U\n"
+        "key Enter\n"                                      // options -x
+        "key d\nkey Enter\n"                               // destination D:\ (the root)
+        "key Tab\n");
+    for (const char* name : {"ONE.TXT", "TWO.TXT", "FOUR.TXT"})
+        EXPECT_EQ(ReadFile(d / name), std::string("contents of ") + name + "\n") << name;
+    EXPECT_FALSE(Exists(d / "THREE.TXT"));
+    EXPECT_FALSE(Exists(d / "FIVE.TXT"));
+    EXPECT_FALSE(Exists(work / "ZIPLIST.DAT"));
+    EXPECT_NE(Log().find("User ran Un-Zip"), std::string::npos) << Log();
+}
+
+// Esc in the viewer: nothing is extracted and no member list is left behind.
+TEST_F(ZipSession, UnZipTagLeftWithEscExtractsNothing) {
+    MakeArchive("TOOLS.ZIP", {"ONE.TXT", "TWO.TXT"});
+    Run(std::string(kOpenDl) + "key +\nkey Z\nkey Down\nkey Down\nkey Enter\nkey Enter\nkey Esc\nkey Tab\n");
+    EXPECT_FALSE(Exists(d / "ONE.TXT"));
+    EXPECT_FALSE(Exists(work / "ZIPLIST.DAT"));
+    EXPECT_EQ(Log().find("User ran Un-Zip"), std::string::npos);
+}
+
+TEST_F(ZipSession, ZipUpOfThreeFilesToAnotherDrive) {
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) WriteFile(c / (std::string("DL/") + name), std::string(name) + " text\n");
+    std::filesystem::create_directories(d / "BACKUP");
+    Run(std::string(kOpenDl) +
+        "key +\nkey Z\nkey Enter\n"     // ZIP Up
+        "type myfiles\nkey Enter\n"     // the archive name
+        "key Enter\n"                   // options -a
+        "key d\nkey Down\nkey Enter\n"  // D:\BACKUP
+        "key Tab\n");
+    std::string archive = d / "BACKUP/MYFILES.ZIP";
+    ASSERT_TRUE(Exists(archive));
+    EXPECT_EQ(Shell("unzip -tq '" + archive + "'"), 0);
+    ZipDirectory dir = ReadZipDirectoryFromBytes(ReadFile(archive));
+    ASSERT_EQ(dir.count, 3);
+    EXPECT_EQ(ZipMemberLineName(dir.lines[1]), "A.TXT");
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
+        EXPECT_NE(Log().find(std::string("Zipped File: C:\\DL\\") + name), std::string::npos) << Log();
+    EXPECT_FALSE(Exists(work / "ZIPLIST.DAT"));
+}
+
+// Two archives: two PKUNZIP runs, each followed by a pause (a key, then a mouse click).
+TEST_F(ZipSession, TestZipOfTwoArchivesPausesAfterEach) {
+    MakeArchive("A.ZIP", {"ONE.TXT"});
+    MakeArchive("B.ZIP", {"TWO.TXT"});
+    Run(std::string(kOpenDl) +
+        "key +\nkey Z\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Enter\n"  // Test ZIP
+        "key Enter =\n"                                                                // options -t
+        "ticks 1\nticks 1\n"  // taken by the waits for the Enter button's release
+        "shot PAUSE1.PNG\nkey Enter =\n"
+        "shot PAUSE2.PNG\nclick 320 240 =\n"
+        "ticks 1\n"  // taken by the pause's wait for the release
+        "shot AFTER.PNG\nkey Tab\n");
+    Screenshot first, second, after;
+    ASSERT_TRUE(testsupport::ReadScreenshot(work / "PAUSE1.PNG", first));
+    ASSERT_TRUE(testsupport::ReadScreenshot(work / "PAUSE2.PNG", second));
+    ASSERT_TRUE(testsupport::ReadScreenshot(work / "AFTER.PNG", after));
+    EXPECT_LT(Share(first, 9), 0.01);   // the text screen in both pauses
+    EXPECT_LT(Share(second, 9), 0.01);
+    EXPECT_NE(first.colours, second.colours);  // the second run printed more
+    EXPECT_GT(Share(after, 9), 0.2);    // the file list again
+    EXPECT_NE(Log().find("User Tested-ZIP"), std::string::npos);
+}
+
+// README.TXT comes between A.ZIP and TOOLS.ZIP: A.ZIP is converted, then the command stops.
+TEST_F(ZipSession, ZipToExeStopsAtAFileThatIsNotAZip) {
+    MakeArchive("A.ZIP", {"ONE.TXT"});
+    MakeArchive("TOOLS.ZIP", {"TWO.TXT"});
+    WriteFile(c / "DL/README.TXT", "not an archive\n");
+    Run(std::string(kOpenDl) + "key +\nkey Z\nkey Down\nkey Down\nkey Down\nkey Enter\nkey Tab\n");
+    ASSERT_TRUE(Exists(c / "DL/A.EXE"));
+    EXPECT_EQ(ReadFile(c / "DL/A.EXE").substr(0, 2), "MZ");
+    EXPECT_EQ(Shell("unzip -tq '" + c / "DL/A.EXE'"), 0);
+    EXPECT_FALSE(Exists(c / "DL/TOOLS.EXE"));
+    EXPECT_FALSE(Exists(c / "DL/README.EXE"));
+    EXPECT_FALSE(Exists(work / "A.EXE"));
+    EXPECT_NE(Log().find("User ran ZIP2EXE"), std::string::npos);
+}
+
+// Fix ZIP works on the listed file: the list directory is made current around PKZIPFIX.
+TEST_F(ZipSession, FixZipWritesPkfixedInTheListDirectory) {
+    MakeArchive("A.ZIP", {"ONE.TXT", "TWO.TXT"});
+    std::string whole = ReadFile(c / "DL/A.ZIP");
+    WriteFile(c / "DL/A.ZIP", whole.substr(0, whole.find(std::string("PK\x01\x02", 4)) + 5));
+    Run(std::string(kOpenDl) + "key +\nkey Z\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n"
+                               "key Enter\nkey Enter\nkey Tab\n");
+    ASSERT_TRUE(Exists(c / "DL/PKFIXED.ZIP"));
+    EXPECT_EQ(Shell("unzip -tq '" + c / "DL/PKFIXED.ZIP'"), 0);
+    EXPECT_NE(Log().find("User ran Fix-ZIP"), std::string::npos);
+}
+
+// With nothing tagged every command but ZIP Options only shows the notice.
+TEST_F(ZipSession, NoTaggedFiles) {
+    MakeArchive("A.ZIP", {"ONE.TXT"});
+    Run(std::string(kOpenDl) + "key Z\nkey Down\nkey Down\nkey Down\nkey Enter\nkey Tab\n");
+    EXPECT_FALSE(Exists(c / "DL/A.EXE"));
+    EXPECT_EQ(Log().find("User ran ZIP2EXE"), std::string::npos);
+}
+
+// ZIP Options writes the default that the next View ZIP offers.
+TEST_F(ZipSession, ZipOptionsStoresADefault) {
+    MakeArchive("A.ZIP", {"ONE.TXT"});
+    Run(std::string(kOpenDl) + "key Z\nkey Up\nkey Enter\n"   // ZIP Options (wraps? no: see below)
+                               "key Tab\n");
+    // the menu has no wrap-around: Up on the first item stays there, so that run chose ZIP Up
+    // with nothing tagged; the option dialog is reached through the last item instead
+    Run(std::string(kOpenDl) + "key Z\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n"
+                               "key Enter\n"                   // ZIP Options
+                               "key Down\nkey Down\nkey Enter\n"  // VIEW Options
+                               "type -v \nkey Enter\nkey Tab\n");
+    EXPECT_EQ(ReadFile(work / "VIEW.OPT"), "-v\r\n");
+}
+
+}  // namespace
