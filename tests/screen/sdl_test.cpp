@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/display_sdl.h"
 #include "platform/input.h"
@@ -140,6 +141,17 @@ TEST_F(SdlWindowTest, F12WritesNumberedScreenshots) {
     ASSERT_TRUE(testsupport::ReadScreenshot(dir / "SCREEN01.PNG", shot));
     EXPECT_EQ(shot.At(0, 0), 12);
     EXPECT_TRUE(testsupport::Exists(dir / "SCREEN02.PNG"));
+}
+
+TEST_F(SdlWindowTest, WaitTicksReturnsAfterTheCounterChanged) {
+    SetUseVirtualClock(false);
+    int32_t start = ReadTickCount();
+    PushText("k");  // typed during the wait: kept for the next read
+    WaitTicks(2);
+    int32_t passed = (ReadTickCount() - start + kTicksPerDay) % kTicksPerDay;
+    SetUseVirtualClock(true);
+    EXPECT_GE(passed, 2);
+    EXPECT_EQ(ReadKey(), "k");
 }
 
 }  // namespace
