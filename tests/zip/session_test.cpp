@@ -178,15 +178,22 @@ TEST_F(ZipSession, NoTaggedFiles) {
 // ZIP Options writes the default that the next View ZIP offers.
 TEST_F(ZipSession, ZipOptionsStoresADefault) {
     MakeArchive("A.ZIP", {"ONE.TXT"});
-    Run(std::string(kOpenDl) + "key Z\nkey Up\nkey Enter\n"   // ZIP Options (wraps? no: see below)
-                               "key Tab\n");
-    // the menu has no wrap-around: Up on the first item stays there, so that run chose ZIP Up
-    // with nothing tagged; the option dialog is reached through the last item instead
     Run(std::string(kOpenDl) + "key Z\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n"
-                               "key Enter\n"                   // ZIP Options
+                               "key Enter\n"                     // ZIP Options
                                "key Down\nkey Down\nkey Enter\n"  // VIEW Options
                                "type -v \nkey Enter\nkey Tab\n");
     EXPECT_EQ(ReadFile(work / "VIEW.OPT"), "-v\r\n");
+}
+
+// A tagged file that is no archive: the viewer's notice, then the un-zip goes on as for a
+// viewer that returned without a list, and PKUNZIP reports the file.
+TEST_F(ZipSession, UnZipTagOfAFileThatIsNoArchive) {
+    WriteFile(c / "DL/README.ZIP", std::string(3000, 'x'));
+    Run(std::string(kOpenDl) + "key +\nkey Z\nkey Down\nkey Down\nkey Enter\n"
+                               "key Enter\nkey d\nkey Enter\nkey Tab\n");
+    EXPECT_NE(Log().find("User ran Un-Zip"), std::string::npos) << Log();
+    EXPECT_TRUE(std::filesystem::is_empty(d.path));
+    EXPECT_FALSE(Exists(work / "ZIPLIST.DAT"));
 }
 
 }  // namespace
