@@ -32,6 +32,7 @@ struct ScriptedInput {
     // Carries out the next command; false when it made no input event (ticks, clock, shot).
     virtual bool Step(InputEvent& out) = 0;
     virtual std::string ResumePosition() = 0;  // for the restart: where the script goes on
+    virtual int NextLine() = 0;                // line of the next command (0 at the end)
     virtual ~ScriptedInput() = default;
 };
 

@@ -21,6 +21,7 @@ public:
     bool NextIsKey() override;
     bool Step(InputEvent& out) override;
     std::string ResumePosition() override;
+    int NextLine() override { return AtEnd() ? 0 : commands_[next_].line; }
 
     const uint8_t* LastFrame() const { return frame_.data(); }
     const PointerState& LastPointer() const { return pointer_; }

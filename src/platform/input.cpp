@@ -1,5 +1,6 @@
 // Reading keys and the mouse: presentation of changed screens, the host event pump, and the
 // rules by which an input script is fed to the program's polling loops.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -125,6 +126,8 @@ void PollScript(ScriptedInput& script, PollKind kind) {
     }
     // keys wait for a key read, so that no key is lost to the flush of the next screen
     if (kind == PollKind::Mouse && script.NextIsKey() && !mouseOnlyLoop) return;
+    static const bool trace = getenv("KORVEDIL_SCRIPT_TRACE") != nullptr;
+    if (trace) fprintf(stderr, "script: line %d at a %s read\n", script.NextLine(), kind == PollKind::Key ? "key" : "mouse");
     InputEvent e;
     if (script.Step(e)) HandleEvent(e);
 }
