@@ -2,6 +2,7 @@
 
 #include "drives_fixture.h"
 #include "platform/file_search.h"
+#include "platform/host_paths.h"
 
 TEST_F(DosDrives, ErrorNumbersOfMissingThings) {
     EXPECT_EQ(FileSize("C:\\NOFILE.TXT"), -1);
@@ -311,4 +312,26 @@ TEST_F(DosDrives, DrivesAndDisk) {
     EXPECT_EQ(DiskFreeBytes(""), DiskFreeBytes("C"));  // empty text: the current drive
     EXPECT_EQ(DiskTotalBytes("Q"), 0);
     EXPECT_EQ(LastErrorNumber(), 77);
+}
+
+TEST_F(DosDrives, ChangesBehindTheProgramsBackAreSeenAtOnce) {
+    // many changes within one timestamp tick of the directory: a kept listing must not hide them
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(CountMatchingFiles("C:\\*.*"), i);
+        Put(c / ("F" + std::to_string(i) + ".TXT"));
+    }
+    std::remove((c / "F0.TXT").c_str());
+    EXPECT_EQ(FileExists("C:\\F0.TXT"), 0);
+    EXPECT_EQ(CountMatchingFiles("C:\\*.*"), 29);
+}
+
+TEST_F(DosDrives, RefusedCreateNumbers) {
+    Put(c / "RO.TXT");
+    chmod((c / "RO.TXT").c_str(), 0444);
+    Put(c / "RW.TXT");
+    EXPECT_EQ(RefusedCreateError(c / "NONE.TXT"), 67);
+    EXPECT_EQ(RefusedCreateError(c / "RO.TXT"), 87);
+    EXPECT_EQ(RefusedCreateError(c / "RW.TXT"), 75);
+    MakeDirectory("C:\\RW.TXT");
+    EXPECT_EQ(LastErrorNumber(), 75);
 }
