@@ -100,7 +100,8 @@ void DrawPageLines() {
         int index = v.topIndex + j - 1;
         if (index < 1 || index > list.count) continue;
         int row = j + kListFirstRow - 1;
-        DrawCellText(std::to_string(index) + "   ", row, 8, 12, 0);
+        // five-digit indexes start a column further left, so the tag does not cover a digit
+        DrawCellText(std::to_string(index) + "   ", row, index >= 10000 ? 7 : 8, 12, 0);
         DrawCellText(list.tags[index], row, 12, 14, 0);
         DrawCellText(list.entries[index], row, 14, 7, 0);
     }

@@ -106,7 +106,7 @@ protected:
     }
     // Page line `line` shows entry index `index`.
     static bool LineShowsIndex(const testsupport::Screenshot& shot, int line, int index) {
-        return Shows(shot, line + 7, 8, std::to_string(index), 12, 0, Drawn::Cell);
+        return Shows(shot, line + 7, index >= 10000 ? 7 : 8, std::to_string(index), 12, 0, Drawn::Cell);
     }
 };
 

@@ -1,7 +1,11 @@
 // The file list window: pages, moves, tagging by key and click, and the totals of row 26.
+#include <filesystem>
+
+#include "platform/clock.h"
 #include "window.h"
 
 using filelisttest::FileWindow;
+using filelisttest::ClosesAfterEnd;
 
 TEST_F(FileWindow, ThirtyFilesPageAndJump) {
     MakeNumbered("D", 30);
@@ -136,4 +140,41 @@ TEST_F(FileWindow, EmptyDirectoryShowsTheNoticeAndLeaves) {
     ShowFileList("C:\\EMPTY");  // returns by itself
     EXPECT_EQ(platformtest::VirtualClock().ticks - before, 20);
     EXPECT_EQ(TheFileList().count, 0);
+}
+
+namespace {
+void MakeEmptyFiles(const std::string& dir, int n) {
+    std::filesystem::create_directories(dir);
+    for (int i = 0; i < n; ++i) {
+        FILE* f = fopen((dir + "/F" + std::to_string(i) + ".DAT").c_str(), "w");
+        if (f) fclose(f);
+    }
+}
+}  // namespace
+
+TEST_F(FileWindow, EscWhileReadingTheAttributesLeavesTheWindow) {
+    // Keys are looked at when the clock moves on: with the real clock a load of this size
+    // spans several ticks, and the Esc that is waiting is seen during the attribute pass.
+    MakeEmptyFiles(driveC / "BIG", 8000);
+    platformtest::UseHeadlessScript({"key Esc"});
+    SetUseVirtualClock(false);
+    ClosesAfterEnd() = 0;
+    SetWindowCloseHandler(filelisttest::CountCloseAfterEnd);
+    ShowFileList("C:\\BIG");
+    SetUseVirtualClock(true);
+    EXPECT_TRUE(TheFileList().loadCancelled);
+    EXPECT_LT(TheFileList().totalBytes, 1);
+}
+
+TEST_F(FileWindow, MoreFilesThanTheListHoldsAreNoticedAndListed) {
+    MakeEmptyFiles(driveC / "MANY", kMaxFileEntries + 1);
+    testsupport::WriteFile(work / "ATTRIB.IFO", "");
+    platformtest::UseHeadlessScript({});
+    int32_t before = platformtest::VirtualClock().ticks;
+    ASSERT_TRUE(Run("C:\\MANY", {"key End", "shot A.png"}));
+    EXPECT_GE(platformtest::VirtualClock().ticks - before, 40);  // the notice
+    EXPECT_TRUE(TheFileList().truncated);
+    EXPECT_EQ(TheFileList().count, kMaxFileEntries);
+    EXPECT_TRUE(LineShowsIndex(Shot("A.png"), 12, kMaxFileEntries));
+    EXPECT_TRUE(Shows(Shot("A.png"), 26, 8, "32767", 7, 0));
 }
