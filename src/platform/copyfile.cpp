@@ -7,8 +7,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <unordered_map>
 
+#include "platform/alias.h"
 #include "platform/copyfile.h"
+#include "platform/dir_cache.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/host_paths.h"
@@ -45,6 +48,73 @@ std::string DestinationHostPath(const std::string& sourceHost, const Text& dest)
     return DosPathToHost(dest);
 }
 
+// The directory being filled by a run of copies. Each create changes the directory, which
+// would make every following lookup read the whole directory again; instead the copies keep
+// its names up to date themselves for as long as nobody else has changed it.
+struct FillingDirectory {
+    bool valid = false;
+    Text dosDir;          // the destination directory as the caller writes it, upper case
+    std::string hostDir;
+    std::unordered_map<Text, std::string> hostByDos;
+    struct stat after {};  // the directory as our own last change left it
+};
+FillingDirectory g_filling;
+
+bool Unchanged(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Splits a DOS path into its directory text and its last name.
+void SplitDos(const Text& dos, Text& dir, Text& name) {
+    size_t cut = dos.find_last_of("\\:");
+    dir = cut == Text::npos ? Text() : UpperCased(dos.substr(0, cut + 1));
+    name = cut == Text::npos ? dos : dos.substr(cut + 1);
+}
+
+// A plain 8.3 name: its DOS name is its upper case, and adding it renames nothing else.
+bool PlainName(const Text& name) {
+    return name.find('~') == Text::npos && !ValidUpper83(name).empty();
+}
+
+std::string HostFromFilling(const Text& dest) {
+    Text dir, name;
+    SplitDos(dest, dir, name);
+    if (!g_filling.valid || dir != g_filling.dosDir || !PlainName(name)) return {};
+    struct stat now;
+    if (stat(g_filling.hostDir.c_str(), &now) != 0 || !Unchanged(now, g_filling.after)) {
+        g_filling.valid = false;
+        return {};
+    }
+    auto it = g_filling.hostByDos.find(UpperCased(name));
+    return JoinHost(g_filling.hostDir, it != g_filling.hostByDos.end() ? it->second : name);
+}
+
+// After a create: the new name joins the memory (read from the listing when it starts).
+void NoteCreated(const Text& dest, const std::string& destHost) {
+    Text dir, name;
+    SplitDos(dest, dir, name);
+    const std::string hostDir = HostParent(destHost);
+    const std::string hostName = destHost.substr(destHost.rfind('/') + 1);
+    if (!PlainName(name) || !PlainName(hostName)) {
+        g_filling.valid = false;
+        return;
+    }
+    if (!g_filling.valid || g_filling.dosDir != dir || g_filling.hostDir != hostDir) {
+        int error = 0;
+        auto listing = GetDirectoryListing(hostDir, error);
+        g_filling = FillingDirectory{};
+        if (!listing) return;
+        g_filling.dosDir = dir;
+        g_filling.hostDir = hostDir;
+        g_filling.hostByDos.reserve(listing->entries.size() * 2);
+        for (const auto& e : listing->entries) g_filling.hostByDos.emplace(e.dos, e.host);
+    }
+    g_filling.hostByDos[UpperCased(name)] = hostName;
+    g_filling.valid = stat(hostDir.c_str(), &g_filling.after) == 0;
+}
+
 struct CopyJob {
     int source = -1, dest = -1;
     std::string destHost;
@@ -67,7 +137,8 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
     if (S_ISDIR(sourceStat.st_mode)) return 53;
 
     if (destPath.empty() || destPath.size() > kMaxDosPath) return 64;
-    destHost = DestinationHostPath(sourceHost, destPath);
+    destHost = HostFromFilling(destPath);
+    if (destHost.empty()) destHost = DestinationHostPath(sourceHost, destPath);
     if (destHost.empty()) return LastErrorNumber() ? LastErrorNumber() : 76;
     struct stat destStat;
     if (stat(destHost.c_str(), &destStat) == 0) {
@@ -83,6 +154,7 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
         return DosErrorFromErrno(e, true);
     }
     ForgetDirectoryOf(destHost);
+    NoteCreated(destPath, destHost);
     // The new file starts with no hidden or system bits of an old file of that name.
     fremovexattr(dest, "user.DOSATTRIB");
 
@@ -133,7 +205,10 @@ void CopyJob::Finish() {
             SetLastErrorNumber(61);
             removePartial = true;
         }
-        if (removePartial && unlink(destHost.c_str()) == 0) ForgetDirectoryOf(destHost);
+        if (removePartial && unlink(destHost.c_str()) == 0) {
+            ForgetDirectoryOf(destHost);
+            g_filling.valid = false;
+        }
     }
     close(source);
 }

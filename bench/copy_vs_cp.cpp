@@ -1,0 +1,149 @@
+// CopyFile against cp on the same data in one run: one 1 GiB file, and 10,000 small files
+// (1-16 KB) against cp -r. Prints the times and the ratios. Data lives under /tmp.
+// Usage: bench_copy_vs_cp [big-file-MiB] [small-file-count] [rounds]
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fileops/copymove.h"
+#include "platform/dos.h"
+#include "platform/errors.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+template <class F>
+double Time(F f) {
+    auto start = std::chrono::steady_clock::now();
+    f();
+    return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+bool Run(const std::vector<std::string>& argv) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void WriteRandomFile(const std::string& path, size_t bytes, unsigned seed) {
+    std::mt19937_64 random(seed);
+    std::vector<uint64_t> block(1 << 17);  // 1 MiB
+    std::ofstream out(path, std::ios::binary);
+    while (bytes > 0) {
+        for (auto& v : block) v = random();
+        size_t n = std::min(bytes, block.size() * sizeof(uint64_t));
+        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n));
+        bytes -= n;
+    }
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const size_t bigMiB = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1024;
+    const int smallCount = argc > 2 ? std::atoi(argv[2]) : 10000;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+
+    char tmpl[] = "/tmp/korvedil-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    const std::string root = tmpl;
+    for (const char* dir : {"work", "big", "bigout", "small", "smallout", "cpout"}) fs::create_directories(root + "/" + dir);
+    {
+        std::ofstream map(root + "/work/DRIVES.DAT");
+        map << "C: " << root << "/big\nD: " << root << "/bigout\nE: " << root << "/small\nF: " << root
+            << "/smallout\n";
+    }
+    if (chdir((root + "/work").c_str()) != 0) return 1;
+    ResetDosState();
+
+    std::printf("preparing %zu MiB file and %d small files under %s\n", bigMiB, smallCount, root.c_str());
+    WriteRandomFile(root + "/big/BIG.BIN", bigMiB << 20, 1);
+    std::mt19937 random(2);
+    std::vector<std::string> names;
+    for (int i = 0; i < smallCount; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%07d.DAT", i);
+        names.push_back(name);
+        WriteRandomFile(root + "/small/" + name, 1024 + random() % (15 * 1024 + 1), static_cast<unsigned>(i));
+    }
+    sync();
+
+    std::vector<char> buffer(static_cast<size_t>(CopyBufferSize()));
+    std::vector<double> oursBig, cpBig, oursSmall, cpSmall;
+    int failures = 0;
+    for (int round = 0; round < rounds; ++round) {
+        unlink((root + "/bigout/BIG.BIN").c_str());
+        unlink((root + "/cpout/BIG.BIN").c_str());
+        // each copy starts with the dirty pages of the one before written back, and the
+        // order alternates, so that neither pays for the other's write-back
+        auto cpCopy = [&] {
+            sync();
+            cpBig.push_back(Time([&] { Run({"cp", root + "/big/BIG.BIN", root + "/cpout/BIG.BIN"}); }));
+        };
+        auto ourCopy = [&] {
+            sync();
+            oursBig.push_back(Time([&] {
+                CopyFile("C:\\BIG.BIN", "D:\\BIG.BIN", buffer);
+                failures += LastErrorFlag() != 0;
+            }));
+        };
+        if (round % 2) { ourCopy(); cpCopy(); } else { cpCopy(); ourCopy(); }
+
+        fs::remove_all(root + "/smallout");
+        fs::create_directories(root + "/smallout");
+        fs::remove_all(root + "/cpout/small");
+        ResetDosState();
+        auto cpTree = [&] {
+            sync();
+            cpSmall.push_back(Time([&] { Run({"cp", "-r", root + "/small", root + "/cpout/small"}); }));
+        };
+        auto ourFiles = [&] {
+            sync();
+            oursSmall.push_back(Time([&] {
+                for (const auto& name : names) {
+                    CopyFile("E:\\" + name, "F:\\" + name, buffer);
+                    failures += LastErrorFlag() != 0;
+                }
+            }));
+        };
+        if (round % 2) { ourFiles(); cpTree(); } else { cpTree(); ourFiles(); }
+    }
+    const bool same = Run({"cmp", "-s", root + "/big/BIG.BIN", root + "/bigout/BIG.BIN"}) &&
+                      Run({"diff", "-r", "-q", root + "/small", root + "/smallout"});
+
+    const double ob = Median(oursBig), cb = Median(cpBig), os = Median(oursSmall), cs = Median(cpSmall);
+    std::printf("chunk size %zu bytes, %d rounds (medians), copies %s, %d failed calls\n", buffer.size(), rounds,
+                same ? "identical" : "DIFFER", failures);
+    std::printf("%zu MiB file:      CopyFile %.3f s   cp    %.3f s   ratio %.2f (target <= 2.0)\n", bigMiB, ob,
+                cb, ob / cb);
+    std::printf("%d small files: CopyFile %.3f s   cp -r %.3f s   ratio %.2f (target <= 1.2)\n", smallCount, os,
+                cs, os / cs);
+    fs::remove_all(root);
+    return same && failures == 0 ? 0 : 1;
+}
