@@ -159,7 +159,7 @@ void CopyOrMoveMarked(FileList& list, const Text& sourceDir, const Text& destDir
             FillBox(206, 299, 440, 318, 0);
             ShowValue(kDone, name);
             const int32_t destFree = DiskFreeBytes(destDrive);
-            bytesDone = std::min<int64_t>(bytesDone + EntrySize(list.entries[i]), INT32_MAX);
+            bytesDone = std::min<int64_t>(bytesDone + EntryBytes(list, i), INT32_MAX);
             ++filesDone;
             const int barEnd = barStep * filesDone + 52;
             if (barEnd >= kBarLeft) FillBox(kBarLeft, 350, std::min(barEnd, kBarRight), 356, 13);
