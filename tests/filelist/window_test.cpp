@@ -178,3 +178,20 @@ TEST_F(FileWindow, MoreFilesThanTheListHoldsAreNoticedAndListed) {
     EXPECT_TRUE(LineShowsIndex(Shot("A.png"), 12, kMaxFileEntries));
     EXPECT_TRUE(Shows(Shot("A.png"), 26, 8, "32767", 7, 0));
 }
+
+TEST_F(FileWindow, HoldingTheDownArrowStepsTwiceSlowlyThenFast) {
+    MakeNumbered("D", 30);
+    // Each pass with the button held steps once; the first two steps wait 5 ticks each.
+    std::vector<std::string> held = {"move 77 340", "press"};
+    for (int i = 0; i < 12; ++i) held.push_back("ticks 0");
+    held.push_back("release");
+    std::vector<std::string> script = held;
+    script.push_back("key Home");
+    script.insert(script.end(), held.begin(), held.end());
+    platformtest::UseHeadlessScript({});
+    int32_t before = platformtest::VirtualClock().ticks;
+    ASSERT_TRUE(Run("C:\\D", script));
+    // two slow steps for each of the two presses, and the Home and Esc buttons' own waits none
+    EXPECT_EQ(platformtest::VirtualClock().ticks - before, 20);
+    EXPECT_GT(TheFileListView().CurrentIndex(), 3);
+}
