@@ -56,7 +56,8 @@ DisplayBackend* DisplayIfOpen();
 
 // Presents the screen when the framebuffer, the text screen or the pointer changed since the
 // last presentation.
-void PresentIfChanged();
+// Presents the screen when it changed since the last presentation; true when it did.
+bool PresentIfChanged();
 void PresentPointerIfChanged();  // the same when the pointer moved, appeared or disappeared
 // Handles input events arriving within the next milliseconds (used while the program waits).
 void PumpInputFor(int milliseconds);

@@ -23,6 +23,8 @@ constexpr int kIdleWaitMs = 10;
 // A loop that reads only one of keys and mouse for this many polls in a row is a loop that
 // waits for that one (a button release, a key); the script then goes on past the other kind.
 constexpr int kOneSidedPolls = 3;
+// Mouse reads in a row, with no button held, after which a loop counts as reading only the mouse.
+constexpr int kMouseOnlyLoopPolls = 4;
 
 enum class PollKind { Key, Mouse };
 
@@ -45,6 +47,7 @@ struct DisplayCore {
     int presentations = 0;
 
     int keyPollsInRow = 0, mousePollsInRow = 0;
+    bool lastKeyReadGotKey = false;  // the pass's key is still being acted on
     int keyPollsWhileClickPending = 0;
 };
 
@@ -169,7 +172,7 @@ DisplayBackend& ActiveDisplay() {
 
 DisplayBackend* DisplayIfOpen() { return Core().backend.get(); }
 
-void PresentIfChanged() {
+bool PresentIfChanged() {
     DisplayCore& c = Core();
     DisplayBackend& d = ActiveDisplay();
     PointerState pointer = CurrentPointer();
@@ -178,7 +181,7 @@ void PresentIfChanged() {
     if (!changed)
         changed = text ? !SameText(TheTextScreen(), c.text)
                        : memcmp(c.frame.data(), Framebuffer(), c.frame.size()) != 0;
-    if (!changed) return;
+    if (!changed) return false;
     c.presented = true;
     c.presentedText = text;
     c.pointer = pointer;
@@ -193,6 +196,7 @@ void PresentIfChanged() {
     }
     d.Present(frame, pointer);
     ++c.presentations;
+    return true;
 }
 
 void PresentPointerIfChanged() {
@@ -215,11 +219,22 @@ Text ReadKey() {
     DisplayCore& c = Core();
     ++c.keyPollsInRow;
     c.mousePollsInRow = 0;
-    PresentIfChanged();
-    Poll(PollKind::Key, true);
+    // A loop that drew since its last read is busy working (a copy, a print) and polls only to
+    // see an Esc; only an idle loop, whose screen stands still, waits for an event.
+    bool drew = PresentIfChanged();
+    Poll(PollKind::Key, !drew);
     Text key;
     PopTypedKey(key);
+    c.lastKeyReadGotKey = !key.empty();
     return key;
+}
+
+// While a loop acts on the key its last key read returned (its own mouse read of that pass, the
+// quick look of a pressed caption), the script waits, so a `shot` after a key shows what the
+// key did. A held button's release and a loop that reads only the mouse are still fed.
+bool ScriptMayFeedMouseRead() {
+    const DisplayCore& c = Core();
+    return !c.lastKeyReadGotKey || Mouse().buttons != 0 || c.mousePollsInRow >= kMouseOnlyLoopPolls;
 }
 
 void MouseState(int& x, int& y, int& buttons) {
@@ -236,7 +251,8 @@ void MouseState(int& x, int& y, int& buttons) {
     MouseModel& m = Mouse();
     // The key read has just fetched the host's events. A loop that reads only the mouse
     // (waiting for a release) waits for events too, so that it does not spin.
-    if (!m.clickPending && (scripted || !followsKeyRead)) Poll(PollKind::Mouse, c.mousePollsInRow >= 2);
+    if (!m.clickPending && (scripted ? ScriptMayFeedMouseRead() : !followsKeyRead))
+        Poll(PollKind::Mouse, c.mousePollsInRow >= 2);
     x = m.x;
     y = m.y;
     buttons = m.buttons;

@@ -6,6 +6,8 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/testing.h"
+#include "support/session.h"
+#include <filesystem>
 
 namespace {
 
@@ -50,6 +52,26 @@ TEST(ScriptedInput, AKeyIsNeverLostToTheNextScreensFlush) {
     EXPECT_EQ(first.key, "\x1b");
     FlushKeyboardBuffer();  // the next screen starts
     EXPECT_EQ(LoopTurn().key, "\r");
+}
+
+TEST(ScriptedInput, AShotAfterAKeyShowsWhatTheKeyDid) {
+    char dir[] = "/tmp/korvedil-shot-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string shot = std::string(dir) + "/AFTER.png";
+    UseHeadlessScript({"key Enter", "shot " + shot});
+    EnterGraphicsMode();
+    Turn t = LoopTurn();
+    EXPECT_EQ(t.key, "\r");
+    EXPECT_FALSE(std::filesystem::exists(shot));  // not taken while the key is acted on
+    int x, y, b;
+    MouseState(x, y, b);  // a pressed caption's look after the key
+    EXPECT_FALSE(std::filesystem::exists(shot));
+    PutPixel(3, 4, 14);  // what the key did
+    LoopTurn();
+    testsupport::Screenshot s;
+    ASSERT_TRUE(testsupport::ReadScreenshot(shot, s));
+    EXPECT_EQ(s.At(3, 4), 14);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ScriptedInput, ClickHoldsTheButtonForOneMouseRead) {
