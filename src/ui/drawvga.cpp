@@ -10,13 +10,12 @@
 #include "platform/errors.h"
 #include "platform/input.h"
 #include "platform/screen.h"
+#include "ui/fontfile.h"
 
 namespace {
 
 Text gColourScheme = "1";
 uint8_t gFont[4096] = {};
-
-constexpr int kFontHeaderSize = 7;
 
 // One glyph table plotter for the whole family: rows of one byte, bit 7 leftmost.
 void PlotGlyphs(const Text& text, int x, int y, int dx, int dy, int colour, const uint8_t* table,
@@ -54,11 +53,7 @@ void LoadFont(int n) {
     Text name = "FONT" + std::to_string(n) + ".FNT";
     std::string content;
     if (!ReadWholeFile(name, content)) FatalError(name.c_str(), "cannot be read");
-    if (content.size() < kFontHeaderSize) FatalError(name.c_str(), "is too short for a font file");
-    size_t count = static_cast<uint8_t>(content[5]) | static_cast<uint8_t>(content[6]) << 8;
-    count = std::min({count, sizeof gFont, content.size() - kFontHeaderSize});
-    std::memset(gFont, 0, sizeof gFont);
-    std::memcpy(gFont, content.data() + kFontHeaderSize, count);
+    if (!ParseFontFile(content, gFont)) FatalError(name.c_str(), "is too short for a font file");
 }
 
 void PlotGlyphs16(const Text& text, int x, int y, int dx, int dy, int colour) {

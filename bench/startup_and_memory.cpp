@@ -1,0 +1,161 @@
+// The whole program, headless: the time from its start to the first look for input (the drive
+// list drawn and presented), and its peak memory with the file list of a 30,000-file directory
+// open, beside the same run on an empty drive. Fixtures live under /tmp.
+// Usage: bench_startup_and_memory [files] [rounds]
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+std::string ExecutableDirectory() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : self.parent_path().string();
+}
+
+struct Run {
+    double firstInputMs = -1;   // start to the first script command taken
+    double lastInputMs = -1;    // start to the last script command taken
+    double totalMs = 0;         // start to exit
+    long peakKiB = 0;           // ru_maxrss of the program
+    int commands = 0;           // script commands taken
+    int exitCode = -1;
+};
+
+// Runs the program headless with the script in work; the script trace on stderr stamps the
+// moment each command is taken.
+Run RunProgram(const std::string& binary, const std::string& work, const std::string& script) {
+    std::ofstream(work + "/SCRIPT.TXT") << script;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    Run run;
+    const auto start = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(work.c_str()) != 0) _exit(126);
+        dup2(pipeFds[1], 2);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        setenv("KORVEDIL_DISPLAY", "headless", 1);
+        setenv("KORVEDIL_SCRIPT", (work + "/SCRIPT.TXT").c_str(), 1);
+        setenv("KORVEDIL_SCRIPT_TRACE", "1", 1);
+        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string pending;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        const double now = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        pending.append(buffer, size_t(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+            if (pending.compare(0, 13, "script: line ") != 0) continue;
+            if (run.commands++ == 0) run.firstInputMs = now;
+            run.lastInputMs = now;
+        }
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.totalMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    run.peakKiB = usage.ru_maxrss;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+void MakeFiles(const std::string& dir, int count) {
+    for (int i = 0; i < count; ++i) {
+        char name[64];
+        if (i % 10 == 9)
+            std::snprintf(name, sizeof name, "/Long file name %06d.data", i);
+        else
+            std::snprintf(name, sizeof name, "/F%07d.TXT", i);
+        int fd = open((dir + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            if (ftruncate(fd, off_t(i % 5000)) != 0) std::perror("ftruncate");
+            close(fd);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int files = argc > 1 ? std::atoi(argv[1]) : 30000;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    const std::string bin = ExecutableDirectory();
+    const std::string binary = bin + "/korvedil";
+    char tmpl[] = "/tmp/korvedil-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    const std::string root = tmpl, work = root + "/work", empty = root + "/empty", many = root + "/many";
+    for (const std::string& d : {work, empty, many}) fs::create_directories(d);
+    for (const char* font : {"FONT1.FNT", "FONT2.FNT"}) {
+        std::error_code ec;
+        fs::copy_file(bin + "/data/" + font, work + "/" + font, ec);
+    }
+    MakeFiles(many, files);
+
+    // drive C, its tree, Enter on the root line opens the file list; blank steps let the
+    // list window draw before the window is closed
+    const std::string openList = "key c\nticks 0\nkey Enter\nticks 0\nticks 0\nticks 0\nclose\n";
+    std::vector<double> first, total, openEmpty, openMany;
+    std::vector<double> peakEmpty, peakMany;
+    bool ok = true;
+    for (int r = 0; r < rounds; ++r) {
+        std::ofstream(work + "/DRIVES.DAT") << "C: " << empty << "\n";
+        for (const char* f : {"CDIRTREE.001", "CDIRTREE.002"}) unlink((work + "/" + f).c_str());
+        Run start = RunProgram(binary, work, "ticks 0\nclose\n");
+        first.push_back(start.firstInputMs);
+        total.push_back(start.totalMs);
+        Run small = RunProgram(binary, work, openList);
+        openEmpty.push_back(small.lastInputMs - small.firstInputMs);
+        peakEmpty.push_back(double(small.peakKiB));
+
+        std::ofstream(work + "/DRIVES.DAT") << "C: " << many << "\n";
+        for (const char* f : {"CDIRTREE.001", "CDIRTREE.002"}) unlink((work + "/" + f).c_str());
+        Run big = RunProgram(binary, work, openList);
+        openMany.push_back(big.lastInputMs - big.firstInputMs);
+        peakMany.push_back(double(big.peakKiB));
+        ok = ok && start.exitCode == 0 && small.exitCode == 0 && big.exitCode == 0 && big.commands == 7 &&
+             small.commands == 7;
+    }
+    std::printf("program: %s, %d rounds (medians)\n", binary.c_str(), rounds);
+    std::printf("start to first input (drive list drawn): %8.2f ms   whole run to exit %.2f ms\n", Median(first),
+                Median(total));
+    std::printf("open file list, empty drive:      %8.2f ms   peak memory %8.0f KiB\n", Median(openEmpty),
+                Median(peakEmpty));
+    std::printf("open file list, %d files:      %8.2f ms   peak memory %8.0f KiB\n", files, Median(openMany),
+                Median(peakMany));
+    std::printf("peak memory of the %d-file list over the empty drive: %.0f KiB\n", files,
+                Median(peakMany) - Median(peakEmpty));
+    if (!ok) std::printf("a run failed or did not take every script command\n");
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return ok ? 0 : 1;
+}
