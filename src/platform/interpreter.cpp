@@ -6,6 +6,7 @@
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/input.h"
+#include "platform/programs_dat.h"
 #include "platform/screen.h"
 
 const char* const kMorePrompt = "-- More --";
@@ -88,9 +89,14 @@ void RegisterBuiltinProgram(const char* name, BuiltinProgram program) {
     if (name != nullptr) Builtins()[ProgramKey(name)] = program;
 }
 
-bool FindMappedProgram(const Text&, ProgramMatch&) {
-    // PROGRAMS.DAT entries (DOS name = host command) are looked up here.
-    return false;
+bool FindMappedProgram(const Text& name, ProgramMatch& match) {
+    if (name.find_first_of("*?") != Text::npos) return false;  // "*.EXE" names no program
+    std::vector<ProgramEntry> entries = LoadProgramsDat();
+    const ProgramEntry* entry = FindProgramEntry(entries, name);
+    if (entry == nullptr) return false;
+    match.kind = ProgramKind::Mapped;
+    match.hostCommand = entry->command;
+    return true;
 }
 
 bool FindBuiltinProgram(const Text& name, ProgramMatch& match) {
@@ -99,11 +105,6 @@ bool FindBuiltinProgram(const Text& name, ProgramMatch& match) {
     match.kind = ProgramKind::Builtin;
     match.builtin = it->second;
     return true;
-}
-
-bool FindProgramFile(const Text&, ProgramMatch&) {
-    // .COM, .EXE and .BAT files of the current DOS directory, then of the working directory.
-    return false;
 }
 
 const std::vector<ProgramFinder>& ProgramSearchOrder() {

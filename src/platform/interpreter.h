@@ -18,7 +18,9 @@ struct ProgramMatch {
     ProgramKind kind = ProgramKind::None;
     BuiltinProgram builtin = nullptr;  // Builtin
     std::string hostCommand;           // Mapped: the host command of a PROGRAMS.DAT entry
-    Text dosPath;                      // File: the .COM, .EXE or .BAT file found
+    Text dosPath;                      // File: the .COM, .EXE or .BAT file found (empty outside the drives)
+    std::string hostPath;              // File: its host path
+    Text fileName;                     // File: its name as found ("TOOL.EXE")
 };
 using ProgramFinder = bool (*)(const Text& name, ProgramMatch& match);
 // PROGRAMS.DAT entries, then the built-in programs, then program files on disk.

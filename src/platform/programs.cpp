@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "platform/host_program.h"
 #include "platform/interpreter.h"
+#include "platform/program_files.h"
 #include "platform/screen.h"
 
 namespace {
@@ -54,6 +56,18 @@ void RunExternalProgram(const Text& commandLine) {
         PagerScope pager(paged);
         TextArray arguments(words.begin() + 1, words.end());
         match.builtin(arguments);
+        return;
+    }
+    if (match.kind == ProgramKind::Mapped) {
+        std::vector<std::string> argv;
+        for (const Text& w : SplitCommandWords(match.hostCommand)) argv.push_back(w);
+        for (std::string& a : HostArguments(TextArray(words.begin() + 1, words.end()))) argv.push_back(a);
+        RunHostProgram(argv, CurrentHostWorkingDirectory());
+        return;
+    }
+    if (match.kind == ProgramKind::File) {
+        PagerScope pager(paged);
+        RunProgramFile(match, words);
         return;
     }
     PrintLine("Bad command or file name");
