@@ -64,7 +64,10 @@ std::vector<std::string> ChildEnvironment() {
         long limit = sysconf(_SC_OPEN_MAX);
         for (int fd = 3; fd < (limit > 0 && limit < 65536 ? limit : 4096); ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
-    signal(SIGPIPE, SIG_DFL);
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     int stage = 0;
     if (chdir(directory) == 0) {
         stage = 1;
@@ -155,6 +158,7 @@ HostRun RunHostProgram(const std::vector<std::string>& args, const std::string& 
         Print("Cannot start " + args[0] + ": " + std::strerror(errno));
         return result;
     }
+    // The terminal keeps the text screen's 80 x 25 whatever size the window has.
     winsize size{};
     size.ws_row = kTextRows;
     size.ws_col = kTextColumns;
