@@ -44,10 +44,12 @@ int GetFileAttributes(const Text& path) {
     SetLastErrorNumber(0);
     std::string host;
     struct stat st;
-    int error = ResolveExisting(path, BareName::WorkingDirectory, host, st);
-    if (error) {
-        SetLastErrorNumber(error);
-        return -1;
+    if (!StatPlainDosPath(path, host, st)) {
+        int error = ResolveExisting(path, BareName::WorkingDirectory, host, st);
+        if (error) {
+            SetLastErrorNumber(error);
+            return -1;
+        }
     }
     return HostAttributes(host, host.substr(host.rfind('/') + 1), st);
 }

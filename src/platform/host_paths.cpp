@@ -157,6 +157,27 @@ int ResolveExisting(const Text& dosPath, BareName bare, std::string& hostPath, s
     return 0;
 }
 
+bool StatPlainDosPath(const Text& dosPath, std::string& hostPath, struct stat& st) {
+    if (dosPath.size() < 4 || dosPath.size() > 64 || dosPath[1] != ':' || dosPath[2] != '\\') return false;
+    const DosState& s = Dos();
+    int drive = DriveIndexOf(dosPath);
+    if (drive < 0 || !s.drives.Mapped(drive)) return false;
+    std::string path = s.drives.root[drive];
+    for (size_t i = 3; i <= dosPath.size();) {
+        // the long way reads each directory on the path: one it could not read stays its case
+        if (!HasDirectoryListing(path)) return false;
+        size_t j = dosPath.find('\\', i);
+        if (j == Text::npos) j = dosPath.size();
+        Text name = ValidUpper83(dosPath.substr(i, j - i));
+        if (name.empty()) return false;
+        path = JoinHost(path, name);
+        i = j + 1;
+    }
+    if (stat(path.c_str(), &st) != 0) return false;
+    hostPath = std::move(path);
+    return true;
+}
+
 int ResolveForCreate(const Text& dosPath, BareName bare, std::string& hostPath, bool& exists,
                      DosTarget* target, bool checkLength) {
     DosTarget t;

@@ -27,6 +27,12 @@ int ResolveDosParent(const Text& dosPath, DosTarget& out, BareName bare, bool ch
 int ResolveExisting(const Text& dosPath, BareName bare, std::string& hostPath, struct stat& st,
                     DosTarget* target = nullptr, bool checkLength = true);
 
+// The quick form of ResolveExisting for "X:\NAME\...\NAME" where every name is a valid 8.3
+// name: a host entry named exactly so always keeps that DOS name whatever else its directory
+// holds, so one stat of the joined path settles it. False (nothing decided) for any other form
+// and whenever that host path does not exist; callers then resolve the long way.
+bool StatPlainDosPath(const Text& dosPath, std::string& hostPath, struct stat& st);
+
 // The host path for writing: the existing entry, else the parent directory + the name as given.
 int ResolveForCreate(const Text& dosPath, BareName bare, std::string& hostPath, bool& exists,
                      DosTarget* target = nullptr, bool checkLength = true);
