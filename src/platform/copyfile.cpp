@@ -1,5 +1,6 @@
 // CopyFile: one file copy through a chunk-sized buffer, with DOS error numbers.
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
 #include <sys/xattr.h>
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr size_t kMaxDosPath = 64;
+constexpr off_t kPrepareFrom = 256 * 1024;  // smaller copies gain less than the calls cost
 
 Text UpperCased(Text s) {
     for (char& c : s)
@@ -130,7 +132,9 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
     if (sourcePath.empty() || sourcePath.size() > kMaxDosPath) return 64;
     std::string sourceHost = DosPathToHost(sourcePath);
     if (sourceHost.empty()) return LastErrorNumber() ? LastErrorNumber() : 53;
-    source = open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC);
+    // reading the source need not stamp it; only its owner may ask that
+    source = open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC | O_NOATIME);
+    if (source < 0 && errno == EPERM) source = open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC);
     if (source < 0) return DosErrorFromErrno(errno, false);
     struct stat sourceStat;
     if (fstat(source, &sourceStat) != 0) return DosErrorFromErrno(errno, false);
@@ -157,6 +161,15 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
     NoteCreated(destPath, destHost);
     // The new file starts with no hidden or system bits of an old file of that name.
     fremovexattr(dest, "user.DOSATTRIB");
+
+    if (S_ISREG(sourceStat.st_mode) && sourceStat.st_size >= kPrepareFrom) {
+        // Large copies: read ahead far, and take the blocks in one go rather than chunk by chunk.
+        posix_fadvise(source, 0, 0, POSIX_FADV_SEQUENTIAL);
+        if (fallocate(dest, FALLOC_FL_KEEP_SIZE, 0, sourceStat.st_size) != 0 && errno == ENOSPC) {
+            removePartial = true;
+            return 61;
+        }
+    }
 
     if (int number = Transfer(buffer)) return number;
 
