@@ -1,6 +1,7 @@
 // The attribute dialog of one file, and the volume label dialog of the list's drive.
+#include "fileops/dialog_frame.h"
 #include "fileops/fileutil.h"
-#include "fileops/opbutton.h"
+#include "fileops/target_file.h"
 #include "platform/dos.h"
 #include "platform/input.h"
 #include "startup/actlog.h"
@@ -13,35 +14,30 @@ constexpr int kAttributeColumn = 38;  // 0-based start of the R H S A letters of
 struct AttributeRow {
     char key;
     int bit;
-    OpButton toggle;
+    Button toggle;
     Rect mark;
     int flagX, flagY;
 };
 const AttributeRow kAttributeRows[] = {
-    {'R', 1, {{270, 209, 365, 229}, kGreyButton, Pressed(kGreyButton), "Read Only", 276, 215, 1, 15, 9, 1},
+    {'R', 1, {{270, 209, 365, 229}, kGreyButton, "Read Only", 276, 215, 15, 9, 1, "R", true, false},
      {366, 209, 386, 229}, 372, 216},
-    {'H', 2, {{270, 230, 365, 250}, kGreyButton, Pressed(kGreyButton), "Hidden", 276, 236, 1, 15, 9, 1},
+    {'H', 2, {{270, 230, 365, 250}, kGreyButton, "Hidden", 276, 236, 15, 9, 1, "H", true, false},
      {366, 230, 386, 250}, 372, 237},
-    {'S', 4, {{270, 251, 365, 271}, kGreyButton, Pressed(kGreyButton), "System", 276, 257, 1, 15, 9, 1},
+    {'S', 4, {{270, 251, 365, 271}, kGreyButton, "System", 276, 257, 15, 9, 1, "S", true, false},
      {366, 251, 386, 271}, 372, 258},
-    {'A', 32, {{270, 272, 365, 292}, kGreyButton, Pressed(kGreyButton), "Archive", 276, 278, 1, 15, 9, 1},
+    {'A', 32, {{270, 272, 365, 292}, kGreyButton, "Archive", 276, 278, 15, 9, 1, "A", true, false},
      {366, 272, 386, 292}, 372, 279},
 };
 
 constexpr PanelColours kGreenFramedButton{10, 8, 2, 10, -1};
-const OpButton kAttrEnter{{387, 209, 452, 250}, kGreenFramedButton, Pressed(kGreenFramedButton),
-                          "Enter", 397, 222, 2, 10, 9, 0};
-const OpButton kAttrEsc{{387, 251, 452, 292}, kRedFramedButton, Pressed(kRedFramedButton),
-                        "Esc", 404, 264, 2, 12, 10, 0};
-const HitKey kAttributeHits[] = {
-    {{387, 251, 452, 292}, "\x1b"}, {{387, 209, 452, 250}, "\r"}, {{270, 209, 365, 229}, "R"},
-    {{270, 230, 365, 250}, "H"},    {{270, 251, 365, 271}, "S"},  {{270, 272, 365, 292}, "A"}};
+const Button kAttrEnter{{387, 209, 452, 250}, kGreenFramedButton, "Enter", 397, 222, 10, 9, 0, "\r", true, false, 2};
+const Button kAttrEsc{{387, 251, 452, 292}, kRedFramedButton, "Esc", 404, 264, 12, 10, 0, "\x1b", true, false, 2};
 
 void DrawToggles(const bool flags[4]) {
     HidePointer();
     for (int k = 0; k < 4; ++k) {
         const AttributeRow& row = kAttributeRows[k];
-        DrawOpButton(row.toggle, false);
+        DrawButton(row.toggle, false);
         DrawPanel(row.mark.x1, row.mark.y1, row.mark.x2, row.mark.y2, kGreyButton);
         DrawFontText(flags[k] ? "*" : " ", row.flagX, row.flagY, 1, 12, 9, 0, 0);
     }
@@ -76,8 +72,8 @@ void EditAttributes(FileList& list, int cursorIndex, const Text& dir) {
     HidePointer();
     DrawPanel(80, 188, 472, 312, 12, 8, 4, 0, 0);
     DrawPanel(260, 199, 462, 302, kButtonColumn);
-    DrawOpButton(kAttrEnter, false);
-    DrawOpButton(kAttrEsc, false);
+    DrawButton(kAttrEnter, false);
+    DrawButton(kAttrEsc, false);
     DrawFontText("Edit Attributes", 98, 215, 2, 12, 10, 0, 0);
     DrawFontText("Selected File.", 103, 250, 1, 12, 9, 0, 0);
     DrawFontText(name, 113, 275, 1, 15, 9, 0, 0);
@@ -85,20 +81,21 @@ void EditAttributes(FileList& list, int cursorIndex, const Text& dir) {
     DrawToggles(flags);
 
     for (;;) {
-        const Text key = PollKeyOrHit(kAttributeHits, 6);
+        const Text key = PollKeyOrClick({&kAttrEsc, &kAttrEnter, &kAttributeRows[0].toggle, &kAttributeRows[1].toggle,
+                                         &kAttributeRows[2].toggle, &kAttributeRows[3].toggle});
         if (key == "\x1b") {
             HidePointer();
-            return DrawOpButton(kAttrEsc, true);
+            return DrawButton(kAttrEsc, true);
         }
         if (key == "\r") break;
         const int k = RowOfKey(key);
         if (k < 0) continue;
-        DrawOpButtonHidden(kAttributeRows[k].toggle, true);
+        DrawButtonHidden(kAttributeRows[k].toggle, true);
         flags[k] = !flags[k];
         DrawToggles(flags);
     }
     HidePointer();
-    DrawOpButton(kAttrEnter, true);
+    DrawButton(kAttrEnter, true);
     int attributes = 0;
     for (int k = 0; k < 4; ++k)
         if (flags[k]) attributes += kAttributeRows[k].bit;
@@ -118,10 +115,10 @@ void EditVolumeLabel(const Text& path, Text& volumeLabel) {
     key = DialogButtonOfClick(key);
     if (key == 27) {
         HidePointer();
-        return DrawOpButton(kDialogEsc, true);
+        return DrawButton(kDialogEsc, true);
     }
     if (key != 13) return;
     HidePointer();
-    DrawOpButton(kDialogEnter, true);
+    DrawButton(kDialogEnter, true);
     SetVolumeLabel(path.substr(0, 1), volumeLabel);
 }

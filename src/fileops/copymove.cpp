@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "fileops/opbutton.h"
+#include "fileops/dialog_frame.h"
 #include "platform/copyfile.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
@@ -27,13 +27,9 @@ constexpr CountRow kRows[] = {
 };
 constexpr int kLabelX = 55, kLabelY = 165, kValueX = 209, kValueY = 162, kRowStep = 20;
 
-const OpButton kCopyingButton{{460, 166, 570, 196}, kGreyFramedButton, Pressed(kGreyFramedButton),
-                              "***********", 471, 179, 1, 15, 8, 0};
-const OpButton kEnterButton{{460, 166, 570, 196}, kGreyFramedButton, Pressed(kGreyFramedButton),
-                            "Enter", 469, 178, 1, 15, 9, 0};
-const OpButton kEscButton{{460, 197, 570, 330}, kRedFramedButton, Pressed(kRedFramedButton),
-                          "Esc", 471, 211, 2, 12, 10, 0};
-const HitKey kErrorHits[] = {{kEscButton.box, "\x1b"}, {kEnterButton.box, "\r"}};
+const Button kCopyingButton{{460, 166, 570, 196}, kGreyFramedButton, "***********", 471, 179, 15, 8, 0, "", true, false};
+const Button kEnterButton{{460, 166, 570, 196}, kGreyFramedButton, "Enter", 469, 178, 15, 9, 0, kEnter, true, false};
+const Button kEscButton{{460, 197, 570, 330}, kRedFramedButton, "Esc", 471, 211, 12, 10, 0, kEsc, true, false, 2};
 
 constexpr PanelColours kCountsPanel{12, 8, 4, 0, 0};
 constexpr int kBarLeft = 53, kBarRight = 575, kBarSpan = 522;
@@ -73,7 +69,7 @@ void DrawProgressPanel(const FileList& list, const Text& sourceDir, const Text& 
     ShowValue(kBytesMarked, std::to_string(list.taggedBytes));
     ShowValue(kDestSize, std::to_string(destSize));
     DrawPanel(450, 156, 580, 340, kButtonColumn);
-    DrawOpButton(kEscButton, false);
+    DrawButton(kEscButton, false);
 }
 
 void ShowMessage(const Text& message) {
@@ -85,7 +81,7 @@ void ShowMessage(const Text& message) {
 
 Text WaitEnterOrEsc() {
     for (;;) {
-        Text key = PollKeyOrHit(kErrorHits, 2);
+        Text key = PollKeyOrClick({&kEscButton, &kEnterButton});
         if (key == kEnter || key == kEsc) return key;
     }
 }
@@ -99,7 +95,7 @@ bool EscPolled() {
 
 void Cancel() {
     HidePointer();
-    DrawOpButton(kEscButton, true);
+    DrawButton(kEscButton, true);
 }
 
 }  // namespace
@@ -129,7 +125,7 @@ void CopyOrMoveMarked(FileList& list, const Text& sourceDir, const Text& destDir
         if (i < static_cast<int>(list.tags.size()) && list.tags[i] == "*") {
             const Text name = EntryFileName(list.entries[i]);
             for (;;) {
-                DrawOpButton(kCopyingButton, false);
+                DrawButton(kCopyingButton, false);
                 FillBox(206, 279, 440, 299, 0);
                 ShowValue(kBeing, name);
                 ShowPointer();
@@ -140,12 +136,12 @@ void CopyOrMoveMarked(FileList& list, const Text& sourceDir, const Text& destDir
                 if (!LastErrorFlag()) break;
                 const int number = LastErrorNumber();
                 ShowMessage(DiskErrorText(number));
-                DrawOpButtonHidden(kEnterButton, false);
+                DrawButtonHidden(kEnterButton, false);
                 const Text answer = WaitEnterOrEsc();
                 ShowMessage("");
                 if (answer == kEsc) return Cancel();
                 HidePointer();
-                DrawOpButton(kEnterButton, true);
+                DrawButton(kEnterButton, true);
                 // another disk may have been put in
                 ShowDestinationLabel(destDir);
             }

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "fileops/fileutil.h"
-#include "fileops/opbutton.h"
+#include "fileops/dialog_frame.h"
 #include "platform/dos.h"
 #include "platform/input.h"
 #include "startup/actlog.h"
@@ -12,24 +12,20 @@ namespace {
 constexpr PanelColours kDeletePanel{12, 8, 4, 0, 0};
 constexpr PanelColours kVerifyFirstPressed{0, 15, 7, 7, -1};
 
-const OpButton kChoiceAll{{338, 220, 530, 241}, kGreyButton, Pressed(kGreyButton),
-                          "_/ = Delete All Marked", 347, 227, 1, 15, 8, 0};
-const OpButton kChoiceVerify{{338, 241, 530, 261}, kMagentaButton, Pressed(kMagentaButton),
-                             "Verify @ Before Delete", 347, 247, 1, 13, 8, 1};
-const OpButton kCancel{{338, 261, 530, 281}, kRedButton, Pressed(kRedButton),
-                       "Esc = Cancel Delete", 347, 268, 1, 12, 8, 0};
-const OpButton kVerifyDelete{{338, 220, 530, 240}, kGreyButton, kVerifyFirstPressed,
-                             "_/ = Delete This File", 347, 227, 1, 15, 8, 0};
-const OpButton kVerifySkip{{338, 241, 530, 261}, kMagentaButton, Pressed(kMagentaButton),
-                           "Scip   Do Not Delete", 347, 247, 1, 13, 8, 1};
-const OpButton kLargeEsc{{338, 220, 530, 281}, kRedFramedButton, Pressed(kRedFramedButton),
-                         "Esc", 350, 253, 2, 12, 10, 0};
+// The mouse areas of Delete All and Skip stop one line short of their panels.
+const Button kChoiceAll{{338, 220, 530, 241}, kGreyButton, "_/ = Delete All Marked", 347, 227, 15, 8, 0, "\r",
+                        true, false, 1, std::nullopt, Rect{338, 220, 530, 240}};
+const Button kChoiceVerify{{338, 241, 530, 261}, kMagentaButton, "Verify @ Before Delete", 347, 247, 13, 8, 1, "V",
+                           true, false};
+const Button kCancel{{338, 261, 530, 281}, kRedButton, "Esc = Cancel Delete", 347, 268, 12, 8, 0, "\x1b", true, false};
+const Button kVerifyDelete{{338, 220, 530, 240}, kGreyButton, "_/ = Delete This File", 347, 227, 15, 8, 0, "\r",
+                           true, false, 1, kVerifyFirstPressed};
+const Button kVerifySkip{{338, 241, 530, 261}, kMagentaButton, "Scip   Do Not Delete", 347, 247, 13, 8, 1, "S",
+                         true, false, 1, std::nullopt, Rect{338, 241, 530, 260}};
+const Button kLargeEsc{{338, 220, 530, 281}, kRedFramedButton, "Esc", 350, 253, 12, 10, 0, "\x1b", true, false, 2};
 
-const HitKey kChoiceHits[] = {
-    {{338, 220, 530, 240}, "\r"}, {{338, 241, 530, 261}, "V"}, {{338, 261, 530, 281}, "\x1b"}};
-const HitKey kVerifyHits[] = {
-    {{338, 220, 530, 240}, "\r"}, {{338, 241, 530, 260}, "S"}, {{338, 261, 530, 281}, "\x1b"}};
-const HitKey kRunningHits[] = {{{338, 220, 530, 281}, "\x1b"}};
+const std::initializer_list<const Button*> kChoiceHits{&kChoiceAll, &kChoiceVerify, &kCancel};
+const std::initializer_list<const Button*> kVerifyHits{&kVerifyDelete, &kVerifySkip, &kCancel};
 
 Text UpperKey(Text key) {
     if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
@@ -37,9 +33,9 @@ Text UpperKey(Text key) {
 }
 
 // Waits for one of the given keys (upper-cased), from the keyboard or a button hit.
-Text WaitFor(const HitKey* hits, int count, const Text& keys) {
+Text WaitFor(std::initializer_list<const Button*> buttons, const Text& keys) {
     for (;;) {
-        Text key = UpperKey(PollKeyOrHit(hits, count));
+        Text key = UpperKey(PollKeyOrClick(buttons));
         if (key.size() == 1 && keys.find(key[0]) != Text::npos) return key;
     }
 }
@@ -75,9 +71,9 @@ void DeleteMarked(FileList& list, const Text& dir) {
     DrawLine(87, 295, 542, 295, 0);
     FillBox(89, 300, 539, 309, 8);
     DrawPanel(328, 210, 540, 291, kButtonColumn);
-    DrawOpButton(kChoiceAll, false);
-    DrawOpButton(kChoiceVerify, false);
-    DrawOpButton(kCancel, false);
+    DrawButton(kChoiceAll, false);
+    DrawButton(kChoiceVerify, false);
+    DrawButton(kCancel, false);
     DrawFontText("Total Marked:", 96, 233, 1, 12, 8, 0, 0);
     DrawFontText("Bytes Marked:", 96, 259, 1, 12, 8, 0, 0);
     FillBox(204, 222, 306, 275, 0);
@@ -85,19 +81,19 @@ void DeleteMarked(FileList& list, const Text& dir) {
     PlotGlyphs16(std::to_string(list.taggedBytes), 208, 255, 8, 0, 15);
     ShowPointer();
 
-    const Text choice = WaitFor(kChoiceHits, 3, "\rV\x1b");
+    const Text choice = WaitFor(kChoiceHits, "\rV\x1b");
     HidePointer();
-    if (choice == "\x1b") return DrawOpButton(kCancel, true);
+    if (choice == "\x1b") return DrawButton(kCancel, true);
     const bool verify = choice == "V";
     if (verify) {
-        DrawOpButton(kChoiceVerify, true);
-        DrawOpButton(kVerifyDelete, false);
-        DrawOpButton(kVerifySkip, false);
-        DrawOpButton(kCancel, false);
+        DrawButton(kChoiceVerify, true);
+        DrawButton(kVerifyDelete, false);
+        DrawButton(kVerifySkip, false);
+        DrawButton(kCancel, false);
         DrawStatus("     Delete ?:");
     } else {
-        DrawOpButton(kChoiceAll, true);
-        DrawOpButton(kLargeEsc, false);
+        DrawButton(kChoiceAll, true);
+        DrawButton(kLargeEsc, false);
         DrawStatus(" Now Deleting:");
     }
     ShowPointer();
@@ -114,29 +110,29 @@ void DeleteMarked(FileList& list, const Text& dir) {
             DeleteFile(dir + name);
             ++deleted;
             DrawBar(marked, deleted);
-            Text key = PollKeyOrHit(kRunningHits, 1);
+            Text key = PollKeyOrClick({&kLargeEsc});
             if (key == "\x1b") {
                 HidePointer();
-                return DrawOpButton(kLargeEsc, true);
+                return DrawButton(kLargeEsc, true);
             }
             continue;
         }
-        const Text answer = WaitFor(kVerifyHits, 3, "\rS\x1b");
+        const Text answer = WaitFor(kVerifyHits, "\rS\x1b");
         if (answer == "\x1b") {
             HidePointer();
-            return DrawOpButton(kCancel, true);
+            return DrawButton(kCancel, true);
         }
         if (answer == "S") {
-            DrawOpButtonHidden(kVerifySkip, true);
-            DrawOpButtonHidden(kVerifySkip, false);
+            DrawButtonHidden(kVerifySkip, true);
+            DrawButtonHidden(kVerifySkip, false);
             continue;
         }
-        DrawOpButtonHidden(kVerifyDelete, true);
+        DrawButtonHidden(kVerifyDelete, true);
         LogUserAction("Delete File: " + dir + name);
         DeleteFile(dir + name);
         ++deleted;
         DrawBar(marked, deleted);
-        DrawOpButtonHidden(kVerifyDelete, false);
+        DrawButtonHidden(kVerifyDelete, false);
     }
     HidePointer();
     FillBox(210, 238, 316, 259, 0);

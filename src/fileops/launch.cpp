@@ -1,6 +1,7 @@
 // View, edit and start: the file handed to the viewer, the editor or the program itself.
+#include "fileops/dialog_frame.h"
 #include "fileops/fileutil.h"
-#include "fileops/opbutton.h"
+#include "fileops/target_file.h"
 #include "platform/dos.h"
 #include "platform/input.h"
 #include "platform/programs.h"
@@ -56,12 +57,12 @@ void StartProgram(FileList& list, int cursorIndex, const Text& path) {
         key = DialogButtonOfClick(key);
         if (key == 27) {
             HidePointer();
-            return DrawOpButton(kDialogEsc, true);
+            return DrawButton(kDialogEsc, true);
         }
         if (key == 13) break;
     }
     HidePointer();
-    DrawOpButton(kDialogEnter, true);
+    DrawButton(kDialogEnter, true);
 
     const Text homeDrive = Text(1, static_cast<char>(GetCurrentDrive())) + ":";
     const Text homeDirectory = GetCurrentDirectory(homeDrive);

@@ -1,6 +1,6 @@
 // The printed list of the marked files: 66-line pages counted by lines, no form feeds.
 #include "fileops/fileutil.h"
-#include "fileops/opbutton.h"
+#include "ui/buttons.h"
 #include "platform/input.h"
 #include "platform/printer.h"
 #include "platform/textops.h"

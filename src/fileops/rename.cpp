@@ -1,6 +1,7 @@
 // Rename the target file of the list, with the name checks.
+#include "fileops/dialog_frame.h"
 #include "fileops/fileutil.h"
-#include "fileops/opbutton.h"
+#include "fileops/target_file.h"
 #include "platform/dos.h"
 #include "platform/input.h"
 #include "platform/textops.h"
@@ -28,11 +29,11 @@ void RenameTargetFile(FileList& list, int cursorIndex, const Text& dir) {
         key = DialogButtonOfClick(key);
         if (key == 27) {
             HidePointer();
-            return DrawOpButton(kDialogEsc, true);
+            return DrawButton(kDialogEsc, true);
         }
         if (key != 13) continue;
         HidePointer();
-        DrawOpButton(kDialogEnter, true);
+        DrawButton(kDialogEnter, true);
         const Text newName = TrimBlanks(text);
         const char* refusal = nullptr;
         if (FileExists(dir + newName) == kTrue)
@@ -41,7 +42,7 @@ void RenameTargetFile(FileList& list, int cursorIndex, const Text& dir) {
             refusal = "Not A Valid Filename !!";
         if (refusal) {
             ShowMessageLine(refusal);
-            DrawOpButton(kDialogEnter, false);
+            DrawButton(kDialogEnter, false);
             ShowPointer();
             continue;
         }

@@ -2,6 +2,8 @@
 #include "ui/buttons.h"
 
 #include "platform/input.h"
+#include "startup/title.h"
+#include "ui/scrollin.h"
 
 namespace {
 
@@ -16,14 +18,20 @@ bool SameKey(const Text& a, const Text& b) {
 }  // namespace
 
 void DrawButton(const Button& b, bool pressed) {
-    DrawPanel(b.box.x1, b.box.y1, b.box.x2, b.box.y2, pressed ? Pressed(b.raised) : b.raised);
-    DrawFontText(b.caption ? b.caption : "", b.captionX, b.captionY, 1, b.captionColour, b.advance,
-                 b.underlineFirst, pressed && b.pressWaits ? 1 : 0);
+    DrawPanel(b.box.x1, b.box.y1, b.box.x2, b.box.y2, pressed ? PressedColours(b) : b.raised);
+    DrawFontText(b.caption ? b.caption : "", b.captionX, b.captionY, b.captionSize, b.captionColour,
+                 b.advance, b.underlineFirst, pressed && b.pressWaits ? 1 : 0);
+}
+
+void DrawButtonHidden(const Button& b, bool pressed) {
+    HidePointer();
+    DrawButton(b, pressed);
+    ShowPointer();
 }
 
 Text ButtonKeyAt(const Button* buttons, int count, int x, int y) {
     for (int i = 0; i < count; ++i)
-        if (StrictlyInside(buttons[i].box, x, y)) return buttons[i].key;
+        if (StrictlyInside(HitBox(buttons[i]), x, y)) return buttons[i].key;
     return "";
 }
 
@@ -37,6 +45,26 @@ const Button* ButtonForKey(const Button* buttons, int count, const Text& key) {
 Text KeyFromClick(const Button* buttons, int count, int mouseX, int mouseY, int mouseButtons) {
     if (mouseButtons != 1) return "";
     return ButtonKeyAt(buttons, count, mouseX, mouseY);
+}
+
+Text PollKeyOrClick(std::initializer_list<const Button*> buttons) {
+    UpdateClock();
+    Text key = ReadKey();
+    if (!key.empty()) return key;
+    int x = 0, y = 0, mouseButtons = 0;
+    MouseState(x, y, mouseButtons);
+    for (const Button* b : buttons)
+        if (LeftClickIn(HitBox(*b), x, y, mouseButtons)) return b->key;
+    return {};
+}
+
+int EditEndingOfClick(int key, const Button& enter, const Button& esc) {
+    if (key != kEditClickOutside) return key;
+    int x = 0, y = 0, mouseButtons = 0;
+    MouseState(x, y, mouseButtons);
+    if (StrictlyInside(HitBox(esc), x, y)) return 27;
+    if (StrictlyInside(HitBox(enter), x, y)) return 13;
+    return key;
 }
 
 void RepeatTimer::Step() {
