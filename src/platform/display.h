@@ -56,6 +56,9 @@ DisplayBackend* DisplayIfOpen();
 
 // Presents the screen when the framebuffer, the text screen or the pointer changed since the
 // last presentation.
+// The framebuffer when anything asked for it since the last call (it may have been drawn on),
+// else null: an idle loop's presentation check then needs no comparison of the whole frame.
+const uint8_t* FramebufferIfTouched();
 // Presents the screen when it changed since the last presentation; true when it did.
 bool PresentIfChanged();
 void PresentPointerIfChanged();  // the same when the pointer moved, appeared or disappeared

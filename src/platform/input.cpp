@@ -178,9 +178,11 @@ bool PresentIfChanged() {
     PointerState pointer = CurrentPointer();
     bool text = InTextMode();
     bool changed = !c.presented || text != c.presentedText || !(pointer == c.pointer) || d.NeedsRepresent();
-    if (!changed)
-        changed = text ? !SameText(TheTextScreen(), c.text)
-                       : memcmp(c.frame.data(), Framebuffer(), c.frame.size()) != 0;
+    if (!changed && text) changed = !SameText(TheTextScreen(), c.text);
+    if (!changed && !text) {
+        const uint8_t* touched = FramebufferIfTouched();
+        changed = touched && memcmp(c.frame.data(), touched, c.frame.size()) != 0;
+    }
     if (!changed) return false;
     c.presented = true;
     c.presentedText = text;
@@ -192,6 +194,7 @@ bool PresentIfChanged() {
         frame = c.composed.data();
     } else {
         memcpy(c.frame.data(), Framebuffer(), c.frame.size());
+        FramebufferIfTouched();  // what was just copied is what is presented
         frame = c.frame.data();
     }
     d.Present(frame, pointer);

@@ -9,6 +9,7 @@ namespace {
 struct ScreenModes {
     uint8_t framebuffer[kScreenWidth * kScreenHeight] = {};
     bool textMode = false;
+    bool handedOut = true;  // the framebuffer may have been written since the last look
 };
 
 ScreenModes& Modes() {
@@ -18,7 +19,17 @@ ScreenModes& Modes() {
 
 }  // namespace
 
-uint8_t* Framebuffer() { return Modes().framebuffer; }
+uint8_t* Framebuffer() {
+    Modes().handedOut = true;
+    return Modes().framebuffer;
+}
+
+const uint8_t* FramebufferIfTouched() {
+    ScreenModes& m = Modes();
+    if (!m.handedOut) return nullptr;
+    m.handedOut = false;
+    return m.framebuffer;
+}
 
 TextCell* TextScreen() { return TheTextScreen().cells; }
 
