@@ -1,6 +1,8 @@
 // The file command bar and what the file list window does for each command.
 #include "filelist/filecmds.h"
 
+#include <iterator>
+
 #include "drivepick/vgapick.h"
 #include "filelist/filelist.h"
 #include "filelist/filesort.h"
@@ -25,33 +27,28 @@
 namespace {
 
 // The mouse areas are narrower than the drawn buttons at the bar's left and right edges.
-struct CommandButton {
-    Button look;
-    Rect hit;
-};
-
-const CommandButton kCommands[] = {
-    {{{467, 81, 564, 102}, kMagentaButton, "File Sort", 476, 88, 13, 9, 1, "F", true, false}, {470, 81, 561, 102}},
-    {{{467, 103, 515, 123}, kCyanButton, "+ All", 475, 110, 11, 7, 0, "+", true, false}, {470, 103, 515, 123}},
-    {{{516, 103, 564, 123}, kCyanButton, "- All", 521, 110, 11, 7, 0, "-", true, false}, {516, 103, 561, 123}},
-    {{{467, 124, 515, 144}, kGreyButton, "Copy", 476, 130, 15, 8, 1, "C", true, false}, {470, 124, 515, 144}},
-    {{{516, 124, 564, 144}, kGreyButton, "Move", 522, 130, 15, 8, 1, "M", true, false}, {516, 124, 561, 144}},
-    {{{467, 145, 564, 165}, kGreyButton, "Delete", 476, 151, 15, 9, 1, "D", true, false}, {470, 145, 561, 165}},
-    {{{467, 166, 564, 186}, kGreyButton, "Rename", 476, 172, 15, 9, 1, "R", true, false}, {470, 166, 561, 186}},
-    {{{467, 187, 564, 207}, kGreyButton, "Start", 476, 193, 15, 9, 1, "S", true, false}, {470, 187, 561, 207}},
-    {{{467, 208, 564, 228}, kGreyButton, "View", 476, 214, 15, 9, 1, "V", true, false}, {470, 208, 561, 228}},
-    {{{467, 229, 564, 249}, kGreyButton, "Edit", 476, 235, 15, 9, 1, "E", true, false}, {470, 229, 561, 249}},
-    {{{467, 250, 564, 270}, kGreyButton, "Query", 476, 256, 15, 9, 1, "Q", true, false}, {470, 250, 561, 270}},
-    {{{467, 271, 564, 291}, kGreyButton, "Update", 476, 277, 15, 9, 1, "U", true, false}, {470, 271, 561, 291}},
-    {{{467, 292, 564, 312}, kGreyButton, "Print", 476, 298, 15, 9, 1, "P", true, false}, {470, 292, 561, 311}},
-    {{{467, 313, 564, 333}, kGreyButton, "Attribute", 476, 319, 15, 9, 1, "A", true, false}, {470, 313, 561, 333}},
-    {{{467, 334, 564, 354}, kGreyButton, "ZIP Menu", 476, 340, 15, 9, 1, "Z", true, false}, {470, 334, 561, 354}},
+const Button kCommands[] = {
+    {{467, 81, 564, 102}, kMagentaButton, "File Sort", 476, 88, 13, 9, 1, "F", true, false, 1, std::nullopt, Rect{470, 81, 561, 102}},
+    {{467, 103, 515, 123}, kCyanButton, "+ All", 475, 110, 11, 7, 0, "+", true, false, 1, std::nullopt, Rect{470, 103, 515, 123}},
+    {{516, 103, 564, 123}, kCyanButton, "- All", 521, 110, 11, 7, 0, "-", true, false, 1, std::nullopt, Rect{516, 103, 561, 123}},
+    {{467, 124, 515, 144}, kGreyButton, "Copy", 476, 130, 15, 8, 1, "C", true, false, 1, std::nullopt, Rect{470, 124, 515, 144}},
+    {{516, 124, 564, 144}, kGreyButton, "Move", 522, 130, 15, 8, 1, "M", true, false, 1, std::nullopt, Rect{516, 124, 561, 144}},
+    {{467, 145, 564, 165}, kGreyButton, "Delete", 476, 151, 15, 9, 1, "D", true, false, 1, std::nullopt, Rect{470, 145, 561, 165}},
+    {{467, 166, 564, 186}, kGreyButton, "Rename", 476, 172, 15, 9, 1, "R", true, false, 1, std::nullopt, Rect{470, 166, 561, 186}},
+    {{467, 187, 564, 207}, kGreyButton, "Start", 476, 193, 15, 9, 1, "S", true, false, 1, std::nullopt, Rect{470, 187, 561, 207}},
+    {{467, 208, 564, 228}, kGreyButton, "View", 476, 214, 15, 9, 1, "V", true, false, 1, std::nullopt, Rect{470, 208, 561, 228}},
+    {{467, 229, 564, 249}, kGreyButton, "Edit", 476, 235, 15, 9, 1, "E", true, false, 1, std::nullopt, Rect{470, 229, 561, 249}},
+    {{467, 250, 564, 270}, kGreyButton, "Query", 476, 256, 15, 9, 1, "Q", true, false, 1, std::nullopt, Rect{470, 250, 561, 270}},
+    {{467, 271, 564, 291}, kGreyButton, "Update", 476, 277, 15, 9, 1, "U", true, false, 1, std::nullopt, Rect{470, 271, 561, 291}},
+    {{467, 292, 564, 312}, kGreyButton, "Print", 476, 298, 15, 9, 1, "P", true, false, 1, std::nullopt, Rect{470, 292, 561, 311}},
+    {{467, 313, 564, 333}, kGreyButton, "Attribute", 476, 319, 15, 9, 1, "A", true, false, 1, std::nullopt, Rect{470, 313, 561, 333}},
+    {{467, 334, 564, 354}, kGreyButton, "ZIP Menu", 476, 340, 15, 9, 1, "Z", true, false, 1, std::nullopt, Rect{470, 334, 561, 354}},
 };
 constexpr Rect kLabelBoxHit{468, 63, 562, 76};
 
-const CommandButton* CommandFor(char key) {
-    for (const CommandButton& c : kCommands)
-        if (c.look.key.size() == 1 && c.look.key[0] == key) return &c;
+const Button* CommandFor(char key) {
+    for (const Button& c : kCommands)
+        if (c.key.size() == 1 && c.key[0] == key) return &c;
     return nullptr;
 }
 
@@ -118,17 +115,15 @@ FileFollowUp CopyOrMove(char key) {
     return FileFollowUp::Redraw;
 }
 
-constexpr Rect kQueryEnter{440, 220, 530, 250};
-constexpr Rect kQueryEsc{440, 251, 530, 281};
+const Button kQueryEnter{{440, 220, 530, 250}, kGreyFramedButton, "Enter", 463, 232, 15, 9, 0, "\r", true, false};
+const Button kQueryEsc{{440, 251, 530, 281}, kRedFramedButton, "Esc", 470, 263, 12, 10, 0, "\x1b", true, false};
 
 FileFollowUp QueryDialog() {
     FileList& list = TheFileList();
     DrawPanel(80, 200, 550, 301, kRedDialog);
     DrawPanel(430, 210, 540, 291, 7, 8, 0, 4, -1);
-    DrawPanel(440, 220, 530, 250, kGreyFramedButton);
-    DrawFontText("Enter", 463, 232, 1, 15, 9, 0, 0);
-    DrawPanel(440, 251, 530, 281, kRedFramedButton);
-    DrawFontText("Esc", 470, 263, 1, 12, 10, 0, 0);
+    DrawButton(kQueryEnter, false);
+    DrawButton(kQueryEsc, false);
     DrawFontText("Enter New File Spec:", 96, 240, 2, 12, 9, 0, 0);
     DrawLabelAtCell("\\", 16, 36, 7, 0);
     ShowPointer();
@@ -136,22 +131,15 @@ FileFollowUp QueryDialog() {
         Text field = list.searchSpec.empty() ? Text() : list.searchSpec.substr(1);
         int first = 1, key = 0, column = 37, textColour = 14, fieldColour = 0;
         EditField(field, first, 13, 13, 0, key, 16, column, textColour, fieldColour, 7, 0);
-        if (key == kEditClickOutside) {
-            int x = 0, y = 0, buttons = 0;
-            MouseState(x, y, buttons);
-            if (StrictlyInside(kQueryEsc, x, y)) key = 27;
-            else if (StrictlyInside(kQueryEnter, x, y)) key = 13;
-        }
+        key = EditEndingOfClick(key, kQueryEnter, kQueryEsc);
         if (key == 27) {
             HidePointer();
-            DrawPanel(440, 251, 530, 281, Pressed(kRedFramedButton));
-            DrawFontText("Esc", 470, 263, 1, 12, 10, 0, 1);
+            DrawButton(kQueryEsc, true);
             return FileFollowUp::ReloadSearchReset;
         }
         if (key == 13) {
             HidePointer();
-            DrawPanel(440, 220, 530, 250, Pressed(kGreyFramedButton));
-            DrawFontText("Enter", 463, 232, 1, 15, 9, 0, 1);
+            DrawButton(kQueryEnter, true);
             Text spec = field;
             size_t a = spec.find_first_not_of(' ');
             spec = a == Text::npos ? Text() : spec.substr(a, spec.find_last_not_of(' ') - a + 1);
@@ -176,7 +164,7 @@ void DrawFileCommandButton(char key, bool pressed) {
         DrawLabelBox(pressed);
         return;
     }
-    if (const CommandButton* c = CommandFor(key)) DrawButton(c->look, pressed);
+    if (const Button* c = CommandFor(key)) DrawButton(*c, pressed);
 }
 
 void FileCommandBar(int column, int bottomRow) {
@@ -184,14 +172,12 @@ void FileCommandBar(int column, int bottomRow) {
     DrawPanel(457, 50, 574, 364, 7, 8, 0, 9, 0);
     DrawLine(467, 78, 563, 78, 9);
     FillBox(468, 63, 562, 76, 8);
-    for (const CommandButton& c : kCommands) DrawButton(c.look, false);
+    for (const Button& c : kCommands) DrawButton(c, false);
 }
 
 Text FileCommandKeyAt(int x, int y) {
     if (StrictlyInside(kLabelBoxHit, x, y)) return "L";
-    for (const CommandButton& c : kCommands)
-        if (StrictlyInside(c.hit, x, y)) return c.look.key;
-    return "";
+    return ButtonKeyAt(kCommands, int(std::size(kCommands)), x, y);
 }
 
 DestinationOutcome ChooseDestinationDirectory(Text& destinationDirectory) {

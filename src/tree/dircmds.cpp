@@ -23,10 +23,12 @@ constexpr int kFieldColumn = 11;
 constexpr int kNameLength = 12;
 
 // The frame shared by Rename, Create and Delete.
-const Button kDialogEnter{{405, 220, 469, 250}, kGreyFramedButton, "Enter", 415, 232, 15, 9, 0,
-                          Text(1, '\r'), true, false};
-const Button kDialogEsc{{470, 220, 515, 250}, kRedFramedButton, "Esc", 480, 232, 12, 9, 0,
-                        Text(1, '\x1b'), true, false};
+const Button kDialogButtons[] = {
+    {{405, 220, 469, 250}, kGreyFramedButton, "Enter", 415, 232, 15, 9, 0, Text(1, '\r'), true, false},
+    {{470, 220, 515, 250}, kRedFramedButton, "Esc", 480, 232, 12, 9, 0, Text(1, '\x1b'), true, false},
+};
+const Button& kDialogEnter = kDialogButtons[0];
+const Button& kDialogEsc = kDialogButtons[1];
 
 void DrawDirectoryDialog() {
     DrawPanel(65, 200, 575, 300, kRedDialog);
@@ -68,13 +70,6 @@ void BeginCommand(const TreeWindowState& state, int barIndex, bool eraseTab) {
     DrawTreeBarButton(state.bottomRow, barIndex, true);
 }
 
-// The dialog's own buttons decide how a field that was left by a click ends.
-Text DialogKeyAt(int x, int y) {
-    if (StrictlyInside(kDialogEnter.box, x, y)) return "\r";
-    if (StrictlyInside(kDialogEsc.box, x, y)) return "\x1b";
-    return "";
-}
-
 // Edits a name right after the prefix on the field row; "\r" with the name, "\x1b", or "".
 Text EditName(const Text& prefix, Text& name) {
     DrawLabelAtCell(prefix, kFieldRow, kFieldColumn, 0, 4);
@@ -85,14 +80,11 @@ Text EditName(const Text& prefix, Text& name) {
     int textColour = 14, fieldColour = 0;
     EditField(text, first, kNameLength, kNameLength, 0, key, kFieldRow, column, textColour,
               fieldColour, 7, 0);
+    // the dialog's own buttons decide how a field that was left by a click ends
+    key = EditEndingOfClick(key, kDialogEnter, kDialogEsc);
     Text ending;
     if (key == 13) ending = "\r";
     if (key == 27) ending = "\x1b";
-    if (key == kEditClickOutside) {
-        int x = 0, y = 0, buttons = 0;
-        MouseState(x, y, buttons);
-        ending = DialogKeyAt(x, y);
-    }
     HidePointer();
     name = TrimBlanks(text);
     return ending;
@@ -107,8 +99,7 @@ bool SingleName(const Text& name) {
 
 // Enter or Esc ended a dialog; the matching button is shown pressed.
 void PressDialogButton(const Text& ending) {
-    if (ending == "\r") DrawButton(kDialogEnter, true);
-    if (ending == "\x1b") DrawButton(kDialogEsc, true);
+    if (const Button* b = ButtonForKey(kDialogButtons, 2, ending)) DrawButton(*b, true);
 }
 
 }  // namespace
@@ -186,7 +177,7 @@ TreeCommandResult DeleteTreeDirectory(const TreeWindowState& state) {
         Text key = ReadKey();
         int x = 0, y = 0, buttons = 0;
         MouseState(x, y, buttons);
-        if (buttons == 1) key = DialogKeyAt(x, y);
+        if (buttons == 1) key = ButtonKeyAt(kDialogButtons, 2, x, y);
         if (key == "\r" || key == "\x1b") ending = key;
         UpdateClock();
     }

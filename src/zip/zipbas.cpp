@@ -57,12 +57,7 @@ int EditDialogField(Text& field, int width, int row, int column, const Button& e
     for (;;) {
         int first = 1, key = 0, col = column, textColour = 14, fieldColour = 0;
         EditField(field, first, width, width, 0, key, row, col, textColour, fieldColour, 7, 0);
-        if (key == kEditClickOutside) {
-            int x = 0, y = 0, buttons = 0;
-            MouseState(x, y, buttons);
-            if (StrictlyInside(esc.box, x, y)) key = 27;
-            else if (StrictlyInside(enter.box, x, y)) key = 13;
-        }
+        key = EditEndingOfClick(key, enter, esc);
         if (key == 27 || key == 13) {
             HidePointer();
             DrawButton(key == 27 ? esc : enter, true);
