@@ -145,13 +145,21 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
     if (destHost.empty()) destHost = DestinationHostPath(sourceHost, destPath);
     if (destHost.empty()) return LastErrorNumber() ? LastErrorNumber() : 76;
     struct stat destStat;
-    if (stat(destHost.c_str(), &destStat) == 0) {
+    bool fresh = false;  // nothing of that name yet
+    if (stat(destHost.c_str(), &destStat) != 0) {
+        fresh = errno == ENOENT;
+    } else {
         // Truncating the source through a second name would destroy it.
         if (destStat.st_dev == sourceStat.st_dev && destStat.st_ino == sourceStat.st_ino) return 86;
         // Read-only refuses the create for every user, root included, as on the PC.
         if (S_ISREG(destStat.st_mode) && !(destStat.st_mode & S_IWUSR)) return 87;
     }
-    dest = open(destHost.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A file this open itself creates has no old attributes to drop; O_EXCL makes sure of it.
+    dest = open(destHost.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (fresh ? O_EXCL : 0), 0666);
+    if (dest < 0 && fresh && errno == EEXIST) {
+        fresh = false;
+        dest = open(destHost.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
     if (dest < 0) {
         int e = errno;
         if (e == EACCES || e == EPERM || e == EISDIR) return RefusedCreateError(destHost);
@@ -160,7 +168,7 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
     ForgetDirectoryOf(destHost);
     NoteCreated(destPath, destHost);
     // The new file starts with no hidden or system bits of an old file of that name.
-    fremovexattr(dest, "user.DOSATTRIB");
+    if (!fresh) fremovexattr(dest, "user.DOSATTRIB");
 
     if (S_ISREG(sourceStat.st_mode) && sourceStat.st_size >= kPrepareFrom) {
         // Large copies: read ahead far, and take the blocks in one go rather than chunk by chunk.
