@@ -170,9 +170,12 @@ TEST_F(CopyFileTest, DiskFullRemovesThePartialFile) {
     if (!disk.mounted) GTEST_SKIP() << "mounting a small tmpfs needs root; disk full not tested";
     WriteFile(work / "DRIVES.DAT", "C: " + c.path + "\nD: " + disk.dir.path + "\n");
     ResetDosState();
-    WriteFile(c / "BIG.BIN", RandomBytes(300000, 3));
-    EXPECT_EQ(Copy("C:\\BIG.BIN", "D:\\BIG.BIN"), 61);
-    EXPECT_FALSE(HostExists(disk.dir / "BIG.BIN"));
+    // large sources have their blocks taken at once; smaller ones meet the full disk chunk by chunk
+    for (int size : {300000, 200000}) {
+        WriteFile(c / "BIG.BIN", RandomBytes(size, 3));
+        EXPECT_EQ(Copy("C:\\BIG.BIN", "D:\\BIG.BIN"), 61) << size;
+        EXPECT_FALSE(HostExists(disk.dir / "BIG.BIN")) << size;
+    }
     // the read-and-write path has the same short-write test
     buffer.assign(4096, 0);
     WriteFile(work / "DRIVES.DAT", "C: /proc/self\nD: " + disk.dir.path + "\n");
