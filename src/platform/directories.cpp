@@ -133,9 +133,11 @@ void RenameDirectory(const Text& oldPath, const Text& newName) {
         } else {
             int to = listing->Find(name);
             std::string fromHost = JoinHost(parent, listing->entries[from].host);
+            // A new name that already denotes this directory (its alias, or its name in
+            // another case) changes nothing, so a long host name is not lost to its alias.
             if (to >= 0 && to != from) {
                 SetLastErrorNumber(58);
-            } else if (to != from || listing->entries[from].host != name) {
+            } else if (to != from) {
                 int hostError = RenameHostEntry(fromHost, JoinHost(parent, name));
                 if (hostError == EEXIST) SetLastErrorNumber(58);
                 else if (hostError == EACCES || hostError == EPERM) SetLastErrorNumber(75);

@@ -335,3 +335,24 @@ TEST_F(DosDrives, RefusedCreateNumbers) {
     MakeDirectory("C:\\RW.TXT");
     EXPECT_EQ(LastErrorNumber(), 75);
 }
+
+// The rename dialog offers the old name: taken as it is, the directory keeps its host name.
+TEST_F(DosDrives, RenameDirectoryToTheNameItHasChangesNothing) {
+    testsupport::fs::create_directories(c / "Quarterly reports");
+    testsupport::fs::create_directories(c / "docs");
+    const Text alias = DosNameForHost(c.path, "Quarterly reports");
+    ASSERT_NE(alias.find('~'), Text::npos);
+    struct Case { Text oldPath, newName; const char* host; } cases[] = {
+        {"C:\\" + alias, alias, "Quarterly reports"},
+        {"C:\\DOCS", "DOCS", "docs"},
+        {"C:\\DOCS", "docs", "docs"},
+    };
+    for (auto& k : cases) {
+        RenameDirectory(k.oldPath, k.newName);
+        EXPECT_EQ(LastErrorNumber(), 0) << k.newName;
+        EXPECT_TRUE(testsupport::fs::is_directory(c / k.host)) << k.newName;
+    }
+    RenameDirectory("C:\\DOCS", "PAPERS");
+    EXPECT_EQ(LastErrorNumber(), 0);
+    EXPECT_TRUE(testsupport::fs::is_directory(c / "PAPERS"));
+}
