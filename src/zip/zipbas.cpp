@@ -3,6 +3,7 @@
 
 #include "filelist/filecmds.h"
 #include "platform/dos.h"
+#include "platform/errors.h"
 #include "platform/input.h"
 #include "platform/programs.h"
 #include "platform/screen.h"
@@ -215,7 +216,7 @@ bool ZipUp(const FileList& list) {
         LogUserAction("Zipped File: " + ListDirectory(list) + name);
         content += ListDirectory(list) + name + "\r\n";
     }
-    WriteWholeFile(kMemberList, content);
+    if (!WriteWholeFile(kMemberList, content)) FatalError("ZIPLIST.DAT", "cannot be written");
     ClearScreen();
     EnterTextMode();
     RunExternalProgram("PKZIP " + options + " " + destination + archive + " @" + kMemberList);
@@ -303,7 +304,7 @@ void EditZipOptionDefaults() {
     ShowPointer();
     Text field = Padded(options, 60);
     if (EditDialogField(field, 60, 18, 11, kDefaultsEnter, kDefaultsEsc) == 27) return;
-    WriteWholeFile(row.file, TrimBlanks(field) + "\r\n");
+    if (!WriteWholeFile(row.file, TrimBlanks(field) + "\r\n")) FatalError(row.file, "cannot be written");
 }
 
 void AskZipFileName(Text& name, int& cancelled) {

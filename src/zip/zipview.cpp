@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/dos.h"
+#include "platform/errors.h"
 #include "platform/input.h"
 #include "startup/actlog.h"
 #include "startup/settings.h"
@@ -159,7 +160,8 @@ bool UnZip(Viewer& v) {
     for (int m = 1; m <= v.count; ++m)
         if (v.tags[m] == "*") content += ZipMemberLineName(v.dir.lines[m]) + "\r\n";
     if (content.empty()) return true;
-    WriteWholeFile("ZIPLIST.DAT", content);
+    // an unwritten list would extract every member (or a stale list's) instead of the tagged
+    if (!WriteWholeFile("ZIPLIST.DAT", content)) FatalError("ZIPLIST.DAT", "cannot be written");
     return true;
 }
 

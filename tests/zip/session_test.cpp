@@ -196,4 +196,29 @@ TEST_F(ZipSession, UnZipTagOfAFileThatIsNoArchive) {
     EXPECT_FALSE(Exists(work / "ZIPLIST.DAT"));
 }
 
+// A member list that cannot be written stops the program: a stale list must never stand for
+// the tagged files (ZIP Up) or the tagged members (the viewer's Un-Zip).
+TEST_F(ZipSession, UnwritableMemberListIsFatal) {
+    WriteFile(c / "DL/A.TXT", "a\n");
+    WriteFile(c / "DL/SECRET.TXT", "not tagged\n");
+    MakeArchive("TOOLS.ZIP", {"ONE.TXT", "TWO.TXT"});
+    struct Case { const char* name; std::string keys; } cases[] = {
+        {"zip up", "key Down\nkey Down\nkey Enter\n"                 // A.TXT tagged
+                   "key Z\nkey Enter\ntype myfiles\nkey Enter\nkey Enter\nkey d\nkey Enter\n"},
+        {"viewer", "key Down\nkey Down\nkey Down\nkey Down\nkey Enter\n"  // TOOLS.ZIP tagged
+                   "key Z\nkey Down\nkey Down\nkey Enter\nkey Enter\nkey U\n"},
+    };
+    for (auto& k : cases) {
+        WriteFile(work / "ZIPLIST.DAT", "C:\\DL\\SECRET.TXT\r\n");
+        chmod((work / "ZIPLIST.DAT").c_str(), 0444);
+        testsupport::RunResult r = RunProgram(work, std::string(kOpenDl) + k.keys + "key Tab\n");
+        ASSERT_FALSE(r.timedOut) << k.name;
+        EXPECT_NE(r.exitCode, 0) << k.name;
+        EXPECT_NE(r.stderrText.find("ZIPLIST.DAT"), std::string::npos) << k.name << r.stderrText;
+        EXPECT_FALSE(Exists(d / "MYFILES.ZIP")) << k.name;
+        EXPECT_TRUE(std::filesystem::is_empty(d.path)) << k.name;
+        chmod((work / "ZIPLIST.DAT").c_str(), 0644);
+    }
+}
+
 }  // namespace
