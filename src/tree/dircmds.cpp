@@ -118,17 +118,22 @@ TreeCommandResult RenameTreeDirectory(const TreeWindowState& state) {
     DrawDialogPrompt("Edit Directory Name.", 129);
     const size_t slash = selected.rfind('\\');
     const Text parent = selected.substr(0, slash + 1);
+    // The rename works from the parent, which may be on another drive than the current one;
+    // that drive's own current directory is put back as well.
+    const Text parentDrive = parent.substr(0, 2);
+    const Text parentDriveDirectory = GetCurrentDirectory(parentDrive);
     Text newName = selected.substr(slash + 1, kNameLength);
     const Text oldName = newName;
     const Text ending = EditName(parent, newName);
     if (ending == "\r" && !newName.empty()) {
         PressDialogButton(ending);
         if (SingleName(newName)) {
-            SelectDrive(parent.substr(0, 2));
+            SelectDrive(parentDrive);
             ChangeDirectory(parent.size() > 3 ? parent.substr(0, parent.size() - 1) : parent);
             LogUserAction("User Re-Named: " + oldName + " to " + newName);
             // the full old path: a bare name would mean a file of the working directory
             RenameDirectory(selected, newName);
+            if (!parentDriveDirectory.empty()) ChangeDirectory(parentDrive + parentDriveDirectory);
             SelectDrive(Text(1, drive) + ":");
             ChangeDirectory(Text(1, drive) + ":" + directory);
             UpdateCacheFor(selected);

@@ -187,6 +187,28 @@ TEST_F(TreeWindowSession, CreateRenameDeleteOnDriveCRewriteTheCache) {
     EXPECT_NE(Log().find("User Deleted: C:\\DOS\\UTIL\r\n"), std::string::npos) << Log();
 }
 
+TEST_F(TreeWindowSession, RenameLeavesEveryDrivesCurrentDirectory) {
+    // the current drive either is the renamed directory's drive or another one
+    for (const char* current : {"C:", "A:"}) {
+        fs::remove_all(driveA.path);
+        MakeDirs(driveA, {"DOS/UTIL", "KEEP"});
+        MakeDirs(driveC, {"HOME"});
+        ResetDosState();
+        ChangeDirectory("A:\\KEEP");
+        ChangeDirectory("C:\\HOME");
+        SelectDrive(current);
+        WriteFile(work / "DIRSORT.DAT", " 0 \r\n");
+        // line 3 is A:\DOS\UTIL
+        EXPECT_EQ(Run("A:", {"key Down", "key Down", "key R", "key Alt+C", "type TOOLS", "key Enter",
+                             "key Esc"}),
+                  kCancelMark);
+        EXPECT_TRUE(fs::is_directory(driveA / "DOS/TOOLS")) << current;
+        EXPECT_EQ(GetCurrentDrive(), current[0]);
+        EXPECT_EQ(GetCurrentDirectory("A:"), "\\KEEP") << current;
+        EXPECT_EQ(GetCurrentDirectory("C:"), "\\HOME") << current;
+    }
+}
+
 TEST_F(TreeWindowSession, CommandsOnAnotherDriveLeaveTheCacheAlone) {
     WriteFile(work / "CDIRTREE.001", "C:\\KEEP\r\n");
     WriteFile(work / "CDIRTREE.002", RootTreeLine() + "\r\n" + FormatTreeLine("C:\\KEEP") + "\r\n");
