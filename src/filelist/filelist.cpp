@@ -28,6 +28,13 @@ bool EscPressedWhileLoading(int32_t& lastTick) {
     return key.size() == 1 && key[0] == 27;
 }
 
+// The list's commands work on path + "\" + name, so a pattern may only choose files of the list's
+// own directory: one that reaches into another directory or drive (..\*.*, SUB\*.*, A:*.*)
+// matches nothing, or a command would act on a same-named file here instead of the one shown.
+bool NamesOnlyFilesOfTheDirectory(const Text& searchSpec) {
+    return searchSpec.find_first_of("\\/:", 1) == Text::npos;
+}
+
 }  // namespace
 
 void LoadFileList(const Text& path, const Text& searchSpec) {
@@ -45,7 +52,7 @@ void LoadFileList(const Text& path, const Text& searchSpec) {
     list.diskTotalBytes = DiskTotalBytes(drive);
     list.diskFreeBytes = DiskFreeBytes(drive);
 
-    int found = CountMatchingFiles(path + searchSpec);
+    int found = NamesOnlyFilesOfTheDirectory(searchSpec) ? CountMatchingFiles(path + searchSpec) : 0;
     if (found < 0) found = 0;
     if (found > kMaxFileEntries) {
         found = kMaxFileEntries;

@@ -112,6 +112,18 @@ TEST_F(Commands, QueryThenUpdateThenDeleteBringsAllFilesBack) {
     EXPECT_TRUE(Logged("Delete File: C:\\Q\\A.BAT"));
 }
 
+TEST_F(Commands, AQueryIntoTheParentDirectoryListsNothingThatDeleteCouldMistake) {
+    // The list's commands act on the list directory: a parent's A.TXT shown here would be
+    // deleted as C:\Q\A.TXT.
+    MakeFile("Q/A.TXT", "mine");
+    MakeFile("A.TXT", "parent");
+    ASSERT_TRUE(Run("C:\\Q", {"key Q", "type ..\\*.*", "key Enter", "key +", "key D", "key Enter"}));
+    EXPECT_EQ(TheFileList().count, 0);
+    EXPECT_EQ(ReadFile(driveC / "Q/A.TXT"), "mine");
+    EXPECT_EQ(ReadFile(driveC / "A.TXT"), "parent");
+    EXPECT_TRUE(Logged("User Query: \\..\\*.*"));
+}
+
 TEST_F(Commands, QueryEscByClickBringsEveryFileBack) {
     for (const char* name : {"A.BAT", "B.BAT", "C.TXT"}) MakeFile(std::string("Q/") + name, "1");
     ASSERT_TRUE(Run("C:\\Q", {"key Q", "type *.BAT", "key Enter", "key Q", "type X", "click 485 266",

@@ -100,6 +100,16 @@ TEST_F(FileDrive, SearchPatternNarrowsTheList) {
     EXPECT_EQ(Load("C:\\W", "\\").count, 0);  // an empty query matches nothing
 }
 
+TEST_F(FileDrive, APatternReachingIntoAnotherDirectoryMatchesNothing) {
+    MakeFile("DOS/A.TXT", "1");
+    MakeFile("DOS/SUB/INNER.TXT", "1");
+    MakeFile("ROOT.TXT", "1");
+    for (const char* spec : {"\\..\\*.*", "\\SUB\\*.*", "\\..\\DOS\\*.*", "\\C:*.*", "\\/*.*", "\\*.*\\"})
+        EXPECT_EQ(Load("C:\\DOS", spec).count, 0) << spec;
+    EXPECT_EQ(Load("C:\\DOS", "\\A.*").count, 1);
+    EXPECT_EQ(Load("C:", "\\ROOT.TXT").count, 1);
+}
+
 TEST_F(FileDrive, TheStoredSortIsAppliedAfterTheLoad) {
     MakeFile("S/SMALL.TXT", "1");
     MakeFile("S/LARGE.TXT", std::string(300, 'x'));
