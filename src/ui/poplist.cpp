@@ -170,8 +170,15 @@ PopListResult RunPopList(const PopListLayout& layout, const TextArray& items, in
     const int right = 8 * (layout.col + width);
     const bool isLong = layout.pageSize > 0 && count > layout.longCount;
 
+    // Narrow options leave the button row, and a long title or option leaves its label, wider
+    // than the body; the saved rectangle covers them as well, so that all is put back.
+    int saveRight = std::max(right + 25, g.X + layout.buttonPanelRight + 6);
+    saveRight = std::max(saveRight, g.X + 8 * static_cast<int>(title.size()));
+    for (int i = 1; i <= count && i < static_cast<int>(items.size()); ++i)
+        saveRight = std::max(saveRight, g.X + 8 * static_cast<int>(items[i].size()));
+
     HidePointer();
-    SavedRegion saved = SaveScreenRegion(g.X - 16, 16 * layout.row - 51, right + 25, 16 * g.L + 55);
+    SavedRegion saved = SaveScreenRegion(g.X - 16, 16 * layout.row - 51, saveRight, 16 * g.L + 55);
     DrawPanel(g.X - 15, 16 * layout.row - 50, right + 15, 16 * g.L - 1, kBlackRedWindow);
     DrawPanel(g.X - 15, 16 * g.L, g.X + layout.buttonPanelRight, 16 * g.L + 45, kBlackBlueWindow);
     DrawLabelAt(title, g.X, 16 * layout.row - 37, 9, 0);

@@ -143,3 +143,31 @@ TEST(PopupMenu, HeldArrowButtonStepsSlowlyTwiceThenFast) {
     EXPECT_EQ(again.ticks, 3 * (again.count - 1));
     EXPECT_GE(again.count - 1, 3);
 }
+
+TEST(PopupMenu, NarrowOptionsLongTitlesAndLongOptionsAreRestoredToo) {
+    // The button row and its shadow reach X + 104 and the title and every option are drawn at
+    // their full length, whatever the width of option 1 is.
+    struct Case {
+        const char* what;
+        TextArray options;
+        const char* title;
+    } cases[] = {
+        {"four-character options", {"", " ON ", " OFF"}, "Sort"},
+        {"one-character options", {"", "A", "B", "C"}, "X"},
+        {"a title wider than the body", {"", " Ascending  ", " Descending "}, "A title far wider than its options"},
+        {"an option longer than option 1", {"", "AB", "ABCDEFGHIJKLMNOPQRSTUVWX", "CD"}, "T"},
+    };
+    for (Case& c : cases) {
+        for (const char* exit : {"key Esc", "key Enter"}) {
+            uitest::StartScript({"key Down", exit});
+            uitest::LoadBlockFont();
+            UpdateClock();
+            auto before = uitest::PaintPattern();
+            int count = static_cast<int>(c.options.size()) - 1, chosen = -1;
+            Text choice;
+            PopupMenu(c.options, c.title, count, choice, chosen, 12, 10, 25);
+            EXPECT_EQ(chosen, std::string(exit) == "key Enter" ? 1 : 0) << c.what << " " << exit;
+            EXPECT_EQ(uitest::DifferingPixels(before), 0) << c.what << " " << exit;
+        }
+    }
+}
