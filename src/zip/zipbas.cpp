@@ -44,12 +44,11 @@ bool EndsWith(const Text& name, const char* end) {
     return name.size() >= 3 && name.compare(name.size() - 3, 3, end) == 0;
 }
 
-// The first item of an option file, or the default when the file is absent or empty.
+// The first item of an option file, or the default when there is no such file; an option file
+// that cannot be read or holds nothing stops the program, as every settings file does.
 Text OptionFileText(const Text& file, const Text& fallback) {
-    std::string content;
     Text item;
-    if (FileExists(file) == kTrue && ReadWholeFile(file, content) && FirstItem(content, item)) return item;
-    return fallback;
+    return ReadFirstItem(file.c_str(), item) ? item : fallback;
 }
 
 // Runs the editor field of a dialog until Enter or Esc; a click outside the field counts as

@@ -221,4 +221,16 @@ TEST_F(ZipSession, UnwritableMemberListIsFatal) {
     }
 }
 
+// An option file is a settings file: one that holds nothing stops the program with its name.
+TEST_F(ZipSession, EmptyOptionFileIsFatal) {
+    MakeArchive("A.ZIP", {"ONE.TXT"});
+    WriteFile(work / "VIEW.OPT", "");
+    testsupport::RunResult r = RunProgram(work, std::string(kOpenDl) +
+        "key +\nkey Z\nkey Down\nkey Down\nkey Down\nkey Down\nkey Enter\nkey Enter\nkey Tab\n");  // View ZIP
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.stderrText.find("VIEW.OPT"), std::string::npos) << r.stderrText;
+    EXPECT_EQ(Log().find("User Viewed-ZIP"), std::string::npos);
+}
+
 }  // namespace
