@@ -69,7 +69,7 @@ void EditAttributes(FileList& list, int cursorIndex, const Text& dir) {
         flags[k] = fromEntry ? entry[kAttributeColumn + k] != ','
                              : (onDisk & kAttributeRows[k].bit) != 0;
 
-    HidePointer();
+    // drawn with the pointer as the command bar left it (hidden), so that one show makes it visible
     DrawPanel(80, 188, 472, 312, 12, 8, 4, 0, 0);
     DrawPanel(260, 199, 462, 302, kButtonColumn);
     DrawButton(kAttrEnter, false);

@@ -66,7 +66,8 @@ void DrawBar(int marked, int deleted) {
 
 void DeleteMarked(FileList& list, const Text& dir) {
     const int marked = list.taggedCount;
-    HidePointer();
+    // The command bar hides the pointer before it calls; hiding it once more here would leave
+    // it hidden while the choice waits for a click.
     DrawPanel(80, 200, 550, 321, kDeletePanel);
     DrawLine(87, 295, 542, 295, 0);
     FillBox(89, 300, 539, 309, 8);

@@ -64,7 +64,7 @@ void PrintMarkedList(FileList& list, const Text& dir) {
     SetTextPointer(-2, -2);
     if (PrinterReady(1) != kTrue) return;
 
-    HidePointer();
+    // the reset has hidden the pointer; the one show below makes it visible for the Esc button
     DrawPanel(80, 200, 550, 301, kRedDialog);
     PlotGlyphs8Tall("Printing.    Please Wait !!", 141, 242, 9, 0, 0);
     PlotGlyphs8Tall("Printing.    Please Wait !!", 140, 240, 9, 0, 12);

@@ -1,4 +1,6 @@
 // Delete, rename, attributes, volume label and the printed list, driven by scripts.
+#include <functional>
+
 #include "fileops/fileutil.h"
 #include "fixture.h"
 #include "platform/errors.h"
@@ -19,6 +21,14 @@ struct FileUtilTest : DrivesTest {
         return n;
     }
 };
+
+bool g_pointerShown = false;
+int g_closes = 0;
+// The script's "close" line: notes whether the screen the dialog waits on shows the pointer.
+void NotePointer() {
+    if (++g_closes == 1) g_pointerShown = platformtest::LastPresentedPointerVisible();
+    else DrivesTest::GuardAgainstEndlessWait();
+}
 
 // The message line of the rename dialog as the dialog writes it.
 void DrawRenameMessage(const Text& message) { DrawLabelAtCell(message, 18, 15, 14, 4); }
@@ -173,4 +183,40 @@ TEST_F(FileUtilTest, PrintWithoutAPrinterDoesNothing) {
     Script({});
     PrintMarkedList(list, "C:\\W\\");
     EXPECT_TRUE(LogActions().empty());
+}
+
+TEST_F(FileUtilTest, DialogsWaitWithThePointerShown) {
+    // Called as the file list's command bar calls them: the window shows the pointer and hides
+    // it once for its pressed button; before the volume label it shows it again.
+    WriteFile(work / "PRINTER.DAT", (work / "OUT.TXT") + "\r\n");
+    const std::vector<std::string> waitThenEsc{"ticks 1", "close", "key Esc"};
+    struct Case {
+        const char* what;
+        bool callerShows;
+        std::vector<std::string> script;
+        std::function<void(FileList&)> run;
+    } cases[] = {
+        {"delete choice", false, waitThenEsc, [](FileList& l) { DeleteMarked(l, "C:\\W\\"); }},
+        {"attributes", false, waitThenEsc, [](FileList& l) { EditAttributes(l, 1, "C:\\W\\"); }},
+        {"rename", false, waitThenEsc, [](FileList& l) { RenameTargetFile(l, 1, "C:\\W\\"); }},
+        {"volume label", true, waitThenEsc, [](FileList& l) { EditVolumeLabel(l.path, l.volumeLabel); }},
+        {"printing", false, {"ticks 1", "close"}, [](FileList& l) { PrintMarkedList(l, "C:\\W\\"); }},
+    };
+    for (auto& k : cases) {
+        FileList& list = ThreeFiles();
+        Tag(list, {"ONE.TXT", "TWO.TXT"});
+        Script(k.script);
+        g_pointerShown = false;
+        g_closes = 0;
+        SetWindowCloseHandler(NotePointer);
+        int present = 0;
+        ResetPointer(present);
+        ShowPointer();
+        HidePointer();
+        if (k.callerShows) ShowPointer();
+        k.run(list);
+        EXPECT_EQ(g_closes > 0, true) << k.what;
+        EXPECT_TRUE(g_pointerShown) << k.what;
+    }
+    EXPECT_EQ(Remaining(), 3);
 }
