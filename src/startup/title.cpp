@@ -7,7 +7,7 @@
 #include "platform/textops.h"
 #include "ui/drawvga.h"
 
-const char* const kNoticeLineText = "Tab = Log Off    Esc = Back    Enter = Open";
+const char* const kNoticeLineText = "Tab = Log Off   Esc = Back   Letters = Commands";
 
 namespace {
 
