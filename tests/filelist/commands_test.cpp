@@ -179,3 +179,34 @@ TEST_F(Commands, CopyToAnotherDirectoryAndBackFromACancelledTree) {
     EXPECT_TRUE(testsupport::Exists(driveC / "SUB/N01.TXT"));
     EXPECT_EQ(TheFileList().taggedCount, 1);  // Copy keeps the list
 }
+
+TEST_F(Commands, MoveReloadsWithoutTheMovedFilesAndWithEveryFileAgain) {
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.BAT"}) MakeFile(std::string("SUB/") + name, name);
+    std::vector<std::string> script = {"key Q", "type *.TXT", "key Enter", "key +", "key M", "key c", "key Enter"};
+    for (int i = 0; i < 8; ++i) script.push_back("ticks 0");
+    ASSERT_TRUE(Run("C:\\SUB", script));
+    EXPECT_EQ(TheFileList().searchSpec, "\\*.*");
+    EXPECT_EQ(Names(), (std::vector<Text>{"D.BAT"}));
+    EXPECT_EQ(TheFileList().taggedCount, 0);
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
+        EXPECT_EQ(ReadFile(driveC / name), name);
+        EXPECT_FALSE(testsupport::Exists(driveC / (std::string("SUB/") + name))) << name;
+    }
+}
+
+TEST_F(Commands, RenameKeepsTheTagsTheirBytesAndThePosition) {
+    const std::pair<const char*, int> files[] = {{"A.TXT", 100}, {"B.TXT", 250}, {"C.TXT", 1},
+                                                 {"D.TXT", 1},   {"E.TXT", 1},   {"F.TXT", 1}};
+    for (auto& [name, size] : files) MakeFile(std::string("R/") + name, std::string(size, 'x'));
+    WriteFile(work / "FILESORT.DAT", " 2 \r\n 0 \r\n");
+    // A and B tagged, the highlight taken to the fifth entry; the first tagged file is renamed
+    ASSERT_TRUE(Run("C:\\R", Join({{"key Enter", "key Enter"}, Downs(2),
+                                    {"key R", "key Alt+C", "type NEW.TXT", "key Enter", "shot A.png"}})));
+    EXPECT_TRUE(testsupport::Exists(driveC / "R/NEW.TXT"));
+    EXPECT_FALSE(testsupport::Exists(driveC / "R/A.TXT"));
+    EXPECT_EQ(TheFileList().taggedCount, 2);
+    EXPECT_EQ(TheFileList().taggedBytes, 350);
+    EXPECT_EQ(TheFileListView().CurrentIndex(), 5);
+    EXPECT_TRUE(Highlighted(Shot("A.png"), 5));
+    EXPECT_TRUE(TaggedFigures(Shot("A.png"), 2, 350, 4));
+}

@@ -133,6 +133,23 @@ TEST_F(FileWindow, LargeFilesKeepTheFiguresExact) {
     EXPECT_TRUE(TaggedFigures(Shot("A.png"), 3, total, 0));
 }
 
+TEST_F(FileWindow, TheAttributeProgressLineIsDrawnOnlyWithTheAttributeColumn) {
+    MakeFile("CONFIG.SYS", "1");
+    // the light grey of "Reading File Attributes." in its text row, inside the working notice
+    auto greyInProgressRow = [] {
+        int grey = 0;
+        for (int y = 415; y < 431; ++y)
+            for (int x = 60; x < 540; ++x) grey += Framebuffer()[y * kScreenWidth + x] == 7;
+        return grey;
+    };
+    TheFileList().showAttributes = false;
+    LoadFileList("C:", "\\*.*");
+    EXPECT_EQ(greyInProgressRow(), 0);
+    TheFileList().showAttributes = true;
+    LoadFileList("C:", "\\*.*");
+    EXPECT_GT(greyInProgressRow(), 100);
+}
+
 TEST_F(FileWindow, EmptyDirectoryShowsTheNoticeAndLeaves) {
     std::filesystem::create_directories(driveC / "EMPTY");
     platformtest::UseHeadlessScript({});
