@@ -114,6 +114,8 @@ void PrintMarkedList(FileList& list, const Text& dir) {
         Print(closing.text);
         PrintBlanks(56 - pageLineCount);
     }
+    // a printer command (|lpr) takes the listing as one job only once its input ends
+    ClosePrinter();
     HidePointer();
     DrawPanel(450, 220, 530, 281, Pressed(kRedButton));
     PlotGlyphs8Tall("Esc", 474, 242, 10, 0, 12);

@@ -176,6 +176,18 @@ TEST_F(FileUtilTest, PrintOf51MarkedFilesGivesTwoPages) {
     EXPECT_EQ(LogActions(), std::vector<std::string>{"User Printed File List"});
 }
 
+TEST_F(FileUtilTest, APrinterCommandHasTheWholeListingWhenPrintingEnds) {
+    // sort writes its output only at the end of its input
+    WriteFile(work / "PRINTER.DAT", "|sort -o " + (work / "OUT.TXT") + "\r\n");
+    FileList& list = ThreeFiles();
+    Tag(list, {"ONE.TXT", "TWO.TXT", "THREE.TXT"});
+    Script({});
+    PrintMarkedList(list, "C:\\W\\");
+    const std::string out = ReadFile(work / "OUT.TXT");
+    EXPECT_NE(out.find(" Total Files: 3 "), std::string::npos);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 66);
+}
+
 TEST_F(FileUtilTest, PrintWithoutAPrinterDoesNothing) {
     WriteFile(work / "PRINTER.DAT", "/nonexistent/dir/out.txt\r\n");
     FileList& list = ThreeFiles();
