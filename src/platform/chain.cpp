@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "platform/errors.h"
 #include "platform/interpreter.h"
+#include "platform/printer.h"
 #include "platform/programs.h"
 
 namespace {
@@ -28,6 +29,7 @@ bool SameProgram(const Text& fileName, const char* key) { return ProgramKey(file
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
+    ClosePrinter();
     CloseFilesOnExec();
     PrepareDisplayForExec();
     execvp(argv[0], argv.data());
@@ -38,6 +40,7 @@ bool SameProgram(const Text& fileName, const char* key) { return ProgramKey(file
 
 [[noreturn]] void ReplaceWithOwnExecutable(const Text& name) {
     std::string self = OwnExecutablePath();
+    ClosePrinter();
     CloseFilesOnExec();
     std::fflush(nullptr);
     // The window closes; a headless run passes its script position and clock to the new image.

@@ -231,6 +231,8 @@ void PrintPageFoot(int page) {
 }  // namespace
 
 TreeCommandResult PrintDirectoryList(const TreeWindowState& state) {
+    // a printer command (|lpr) takes the listing as one job, ended with the listing
+    struct PrinterClosedAtEnd { ~PrinterClosedAtEnd() { ClosePrinter(); } } closeAtEnd;
     BeginCommand(state, kBarPrint, true);
     const DirectoryTreeData& tree = DirectoryTree();
     int page = 1, line = 1;

@@ -1,3 +1,4 @@
+#include <algorithm>
 // Scripted sessions of the tree window and its directory commands on temporary drives.
 #include <gtest/gtest.h>
 
@@ -283,6 +284,16 @@ TEST_F(TreeWindowSession, PrintingPagesTheTree) {
     for (int i = 66 + 5; i < 66 + 61; ++i) EXPECT_EQ(printed[i], "") << i;
     EXPECT_EQ(printed[66 + 62], std::string(29, ' ') + "Page: 2 " + std::string(21, ' ') + "tavimora ZEPH 1.0");
     EXPECT_NE(Log().find("User Printed Directory List\r\n"), std::string::npos);
+}
+
+TEST_F(TreeWindowSession, APrinterCommandHasTheWholeListingWhenPrintingEnds) {
+    // sort writes its output only when its input ends: the listing must end with the command
+    WriteFile(work / "PRINTER.DAT", "|sort -o " + (work / "OUT.TXT") + "\r\n");
+    NumberedDirs(driveA, 3);
+    EXPECT_EQ(Run("A:", {"key P", "key Esc"}), kCancelMark);
+    std::string out = ReadFile(work / "OUT.TXT");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 66);
+    EXPECT_NE(out.find("Directory Print Utility"), std::string::npos);
 }
 
 TEST_F(TreeWindowSession, PrinterNotReadyPrintsNothing) {
