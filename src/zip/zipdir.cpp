@@ -45,6 +45,9 @@ private:
 
 Text ZipMemberLine(std::string_view name, uint32_t size) {
     Text line(name.substr(0, kZipNameShown));
+    // a control character in a hostile name would split the member list into extra lines
+    for (char& ch : line)
+        if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = '?';
     line.resize(kZipNameShown, ' ');
     line += ' ';
     line += std::to_string(size);

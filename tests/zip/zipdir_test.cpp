@@ -36,6 +36,7 @@ TEST(ZipMemberLine, NameFieldAndSize) {
         {"docs/longer_name.txt", 7, "docs/longer_ 7       "},
         {"BIG.DAT", 99999999, "BIG.DAT      99999999"},
         {"HUGE.DAT", 123456789, "HUGE.DAT     12345678"},  // the last digit does not fit
+        {"A\r\nB.TXT", 1, "A??B.TXT     1       "},  // control characters never split the list
     };
     for (auto& c : cases) {
         Text line = ZipMemberLine(c.name, c.size);
