@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ziplib/names.h"
+#include "ziplib/ratio.h"
 #include "ziplib/toolio.h"
 
 namespace {
@@ -59,23 +60,6 @@ bool LooksLikeDirectory(const Text& a) {
     return last == '\\' || last == '/' || last == ':';
 }
 
-bool ReadListFile(const Text& argument, TextArray& specs) {
-    std::string content;
-    std::string host = ToolHostPath(argument);
-    if (host.empty() || !HostReadFile(host, content)) return false;
-    size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        Text line = content.substr(start, end - start);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        size_t lead = line.find_first_not_of(' ');
-        if (lead != Text::npos) specs.push_back(line.substr(lead));
-        start = end + 1;
-    }
-    return true;
-}
-
 Text DateText(time_t t) {
     struct tm tm {};
     localtime_r(&t, &tm);
@@ -95,12 +79,6 @@ const char* MethodText(zip_uint16_t method) {
     }
 }
 
-int Ratio(zip_uint64_t size, zip_uint64_t compressed) {
-    if (size == 0) return 0;
-    long r = 100 - long((compressed * 100 + size / 2) / size);
-    return int(std::max(r, 0L));
-}
-
 void List(const std::vector<Member>& members, const Options& o) {
     std::vector<const Member*> shown;
     for (const Member& m : members) shown.push_back(&m);
@@ -114,7 +92,7 @@ void List(const std::vector<Member>& members, const Options& o) {
     for (const Member* m : shown) {
         snprintf(line, sizeof line, "%8llu  %-7s %7llu  %3d%%  %s  %08x  ",
                  (unsigned long long)m->stat.size, MethodText(m->stat.comp_method),
-                 (unsigned long long)m->stat.comp_size, Ratio(m->stat.size, m->stat.comp_size),
+                 (unsigned long long)m->stat.comp_size, SavedPercent(m->stat.size, m->stat.comp_size),
                  DateText(m->stat.mtime).c_str(), unsigned(m->stat.crc));
         ToolPrint(line + m->name);
         total += m->stat.size;
@@ -123,7 +101,7 @@ void List(const std::vector<Member>& members, const Options& o) {
     ToolPrint(" ------          ------  ---                             -------");
     snprintf(line, sizeof line, "%8llu         %7llu  %3d%%                             %7zu",
              (unsigned long long)total, (unsigned long long)totalCompressed,
-             Ratio(total, totalCompressed), shown.size());
+             SavedPercent(total, totalCompressed), shown.size());
     ToolPrint(line);
 }
 
@@ -257,7 +235,7 @@ int RunPkunzip(const TextArray& arguments) {
         } else if (archiveArg.empty()) {
             archiveArg = a;
         } else if (a[0] == '@') {
-            if (!ReadListFile(a.substr(1), specs)) {
+            if (!ReadToolListFile(a.substr(1), " ", specs)) {
                 ToolPrint("  PKUNZIP: Cannot read list file " + a.substr(1));
                 return 2;
             }

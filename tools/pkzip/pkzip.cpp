@@ -11,6 +11,7 @@
 
 #include "platform/dos.h"
 #include "ziplib/names.h"
+#include "ziplib/ratio.h"
 #include "ziplib/toolio.h"
 
 namespace {
@@ -93,27 +94,8 @@ void ExpandArgument(const Text& argument, const Options& o, std::vector<Input>& 
     if (inputs.size() == before) missing.push_back(argument);
 }
 
-bool ReadListFile(const Text& argument, TextArray& names) {
-    std::string content;
-    std::string host = ToolHostPath(argument);
-    if (host.empty() || !HostReadFile(host, content)) return false;
-    size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        Text line = content.substr(start, end - start);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-            line.pop_back();
-        size_t lead = line.find_first_not_of(" \t");
-        if (lead != Text::npos) names.push_back(line.substr(lead));
-        start = end + 1;
-    }
-    return true;
-}
-
 Text PercentText(zip_uint64_t size, zip_uint64_t compressed) {
-    int saved = size == 0 ? 0 : int(100 - (compressed * 100 + size / 2) / size);
-    return std::to_string(std::max(saved, 0)) + "%";
+    return std::to_string(SavedPercent(size, compressed)) + "%";
 }
 
 }  // namespace
@@ -128,7 +110,7 @@ int RunPkzip(const TextArray& arguments) {
         } else if (archiveArg.empty()) {
             archiveArg = a;
         } else if (a[0] == '@') {
-            if (!ReadListFile(a.substr(1), names)) {
+            if (!ReadToolListFile(a.substr(1), " \t", names)) {
                 ToolPrint("  PKZIP: Cannot read list file " + a.substr(1));
                 return 2;
             }

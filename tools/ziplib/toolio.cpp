@@ -114,6 +114,24 @@ Text WithDefaultExtension(const Text& path, const Text& ext) {
     return path + ext;
 }
 
+bool ReadToolListFile(const Text& argument, const char* blanks, TextArray& entries) {
+    std::string content;
+    std::string host = ToolHostPath(argument);
+    if (host.empty() || !HostReadFile(host, content)) return false;
+    Text trailing = Text("\r") + blanks;
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos) end = content.size();
+        Text line = content.substr(start, end - start);
+        while (!line.empty() && trailing.find(line.back()) != Text::npos) line.pop_back();
+        size_t lead = line.find_first_not_of(blanks);
+        if (lead != Text::npos) entries.push_back(line.substr(lead));
+        start = end + 1;
+    }
+    return true;
+}
+
 bool HostIsFile(const std::string& hostPath) {
     struct stat st;
     return stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);

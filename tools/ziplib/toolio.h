@@ -21,6 +21,10 @@ std::string ToolCurrentDirectory();
 Text ToolBaseName(const Text& path);
 // The argument with ext (".ZIP") added when its last component has no extension.
 Text WithDefaultExtension(const Text& path, const Text& ext);
+// Appends the entries of a list file (@LIST), one a line, with the blanks (and a trailing
+// carriage return) trimmed from both ends; empty lines are passed over. False when the file
+// cannot be read.
+bool ReadToolListFile(const Text& argument, const char* blanks, TextArray& entries);
 
 // Host file helpers (the host side of the tools' job).
 bool HostIsFile(const std::string& hostPath);
