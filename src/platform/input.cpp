@@ -101,8 +101,18 @@ void HandleEvent(const InputEvent& e) {
         m.x = clampX(e.x);
         m.y = clampY(e.y);
         break;
-    case InputKind::ButtonDown: m.buttons |= e.button; break;
-    case InputKind::ButtonUp: m.buttons &= ~e.button; break;
+    case InputKind::ButtonDown:
+        m.buttons |= e.button;
+        if (e.button == 1) m.pressUnread = true;
+        break;
+    case InputKind::ButtonUp:
+        m.buttons &= ~e.button;
+        // a quick tap, down and up between two reads, is still seen once as a click
+        if (e.button == 1 && m.pressUnread) {
+            m.clickPending = true;
+            Core().keyPollsWhileClickPending = 0;
+        }
+        break;
     case InputKind::Click:
         m.x = clampX(e.x);
         m.y = clampY(e.y);
@@ -259,6 +269,7 @@ void MouseState(int& x, int& y, int& buttons) {
     x = m.x;
     y = m.y;
     buttons = m.buttons;
+    m.pressUnread = false;
     if (m.clickPending) {
         buttons |= 1;
         m.clickPending = false;

@@ -5,7 +5,8 @@ struct MouseModel {
     int x = 320, y = 240;      // 0-639, 0-479
     int buttons = 0;           // 1 left, 2 right, 4 middle
     int counter = -1;          // pointer visible at 0
-    bool clickPending = false; // a scripted click not yet seen by a MouseState read
+    bool clickPending = false; // a click not yet seen by a MouseState read
+    bool pressUnread = false;  // the left button went down since the last MouseState read
     int textScreenMask = -2, textCursorMask = -2;
 };
 

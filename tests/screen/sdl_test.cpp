@@ -119,6 +119,21 @@ TEST_F(SdlWindowTest, MouseMotionAndButtons) {
     EXPECT_EQ(b, 0);
 }
 
+TEST_F(SdlWindowTest, AQuickTapBetweenTwoReadsIsSeenOnceAsAClick) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+    ReadKey();  // one event fetch takes both the press and the release
+    int x, y, b;
+    MouseState(x, y, b);
+    EXPECT_EQ(b, 1);
+    MouseState(x, y, b);
+    EXPECT_EQ(b, 0);
+}
+
 TEST_F(SdlWindowTest, ClosingTheWindowCallsTheHandler) {
     static int calls = 0;
     calls = 0;
