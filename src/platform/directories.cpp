@@ -9,6 +9,20 @@
 #include "platform/errors.h"
 #include "platform/host_paths.h"
 
+namespace {
+
+// Resolves an existing directory; a missing one, or a file, is "path not found" (76). On
+// success t.rel holds the host components of the directory itself below its drive root.
+int ResolveExistingDirectory(const Text& path, std::string& host, struct stat& st, DosTarget& t) {
+    int error = ResolveExisting(path, BareName::CurrentDirectory, host, st, &t);
+    if (error == 53) error = 76;
+    if (!error && !S_ISDIR(st.st_mode)) error = 76;
+    if (!error && !t.name.empty()) t.rel.push_back(host.substr(host.rfind('/') + 1));
+    return error;
+}
+
+}  // namespace
+
 void MakeDirectory(const Text& path) {
     SetLastErrorNumber(0);
     DosTarget t;
@@ -34,15 +48,11 @@ void RemoveDirectory(const Text& path) {
     DosTarget t;
     std::string host;
     struct stat st;
-    int error = ResolveExisting(path, BareName::CurrentDirectory, host, st, &t);
-    if (error == 53) error = 76;
-    if (!error && !S_ISDIR(st.st_mode)) error = 76;
+    int error = ResolveExistingDirectory(path, host, st, t);
     if (!error) {
-        std::vector<std::string> rel = t.rel;
-        if (!t.name.empty()) rel.push_back(host.substr(host.rfind('/') + 1));
         CurrentHostDirectory(t.drive);
         // neither a root nor the current directory of its drive can go
-        if (rel.empty() || Dos().currentDir[t.drive] == rel) error = 75;
+        if (t.rel.empty() || Dos().currentDir[t.drive] == t.rel) error = 75;
         else if (!OwnerWritable(st)) error = 75;
     }
     if (error) {
@@ -58,14 +68,11 @@ void ChangeDirectory(const Text& path) {
     DosTarget t;
     std::string host;
     struct stat st;
-    int error = ResolveExisting(path, BareName::CurrentDirectory, host, st, &t);
-    if (error == 53) error = 76;
-    if (!error && !S_ISDIR(st.st_mode)) error = 76;
+    int error = ResolveExistingDirectory(path, host, st, t);
     if (error) {
         SetLastErrorNumber(error);
         return;
     }
-    if (!t.name.empty()) t.rel.push_back(host.substr(host.rfind('/') + 1));
     Dos().currentDir[t.drive] = std::move(t.rel);
 }
 
