@@ -44,13 +44,7 @@ int GetFileAttributes(const Text& path) {
     SetLastErrorNumber(0);
     std::string host;
     struct stat st;
-    if (!StatPlainDosPath(path, host, st)) {
-        int error = ResolveExisting(path, BareName::WorkingDirectory, host, st);
-        if (error) {
-            SetLastErrorNumber(error);
-            return -1;
-        }
-    }
+    if (!StatPlainDosPath(path, host, st) && !ResolveExistingForCall(path, host, st)) return -1;
     return HostAttributes(host, host.substr(host.rfind('/') + 1), st);
 }
 
@@ -58,11 +52,7 @@ void SetFileAttributes(const Text& path, int attributes) {
     SetLastErrorNumber(0);
     std::string host;
     struct stat st;
-    int error = ResolveExisting(path, BareName::WorkingDirectory, host, st);
-    if (error) {
-        SetLastErrorNumber(error);
-        return;
-    }
+    if (!ResolveExistingForCall(path, host, st)) return;
     if (attributes & (kAttrVolume | (S_ISDIR(st.st_mode) ? 0 : kAttrDirectory))) {
         SetLastErrorNumber(75);  // DOS refuses to make a file a directory or a label
         return;

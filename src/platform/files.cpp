@@ -37,11 +37,7 @@ void DeleteFile(const Text& path) {
     SetLastErrorNumber(0);
     std::string host;
     struct stat st;
-    int error = ResolveExisting(path, BareName::WorkingDirectory, host, st);
-    if (error) {
-        SetLastErrorNumber(error);
-        return;
-    }
+    if (!ResolveExistingForCall(path, host, st)) return;
     if (S_ISDIR(st.st_mode) || !OwnerWritable(st)) {  // DOS deletes neither directories nor read-only files
         SetLastErrorNumber(75);
         return;

@@ -157,6 +157,12 @@ int ResolveExisting(const Text& dosPath, BareName bare, std::string& hostPath, s
     return 0;
 }
 
+bool ResolveExistingForCall(const Text& dosPath, std::string& hostPath, struct stat& st) {
+    int error = ResolveExisting(dosPath, BareName::WorkingDirectory, hostPath, st);
+    if (error) SetLastErrorNumber(error);
+    return error == 0;
+}
+
 bool StatPlainDosPath(const Text& dosPath, std::string& hostPath, struct stat& st) {
     if (dosPath.size() < 4 || dosPath.size() > 64 || dosPath[1] != ':' || dosPath[2] != '\\') return false;
     const DosState& s = Dos();

@@ -26,6 +26,9 @@ int ResolveDosParent(const Text& dosPath, DosTarget& out, BareName bare, bool ch
 // the last component does not exist, 76 when the path does. st receives its stat (links followed).
 int ResolveExisting(const Text& dosPath, BareName bare, std::string& hostPath, struct stat& st,
                     DosTarget* target = nullptr, bool checkLength = true);
+// ResolveExisting for a DOS call on an entry (a bare name is in the working directory):
+// false, with the DOS error as the last error number, when it cannot be found.
+bool ResolveExistingForCall(const Text& dosPath, std::string& hostPath, struct stat& st);
 
 // The quick form of ResolveExisting for "X:\NAME\...\NAME" where every name is a valid 8.3
 // name: a host entry named exactly so always keeps that DOS name whatever else its directory
