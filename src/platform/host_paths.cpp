@@ -134,21 +134,38 @@ int ResolveDosParent(const Text& dosPath, DosTarget& out, BareName bare, bool ch
     return 0;
 }
 
+namespace {
+
+// The host path of a resolved path's last component: its entry when the directory holds one
+// of that DOS name (exists), else the name as given. 0 or the error of an unreadable directory.
+int HostPathOfLast(const DosTarget& t, std::string& hostPath, bool& exists) {
+    exists = true;
+    if (t.name.empty()) {
+        hostPath = t.dir;
+        return 0;
+    }
+    int hostError = 0;
+    auto listing = GetDirectoryListing(t.dir, hostError);
+    if (!listing) return DriveErrorFromErrno(t.drive, hostError);
+    int index = listing->Find(t.name);
+    exists = index >= 0;
+    hostPath = JoinHost(t.dir, exists ? listing->entries[index].host : t.name);
+    return 0;
+}
+
+}  // namespace
+
 int ResolveExisting(const Text& dosPath, BareName bare, std::string& hostPath, struct stat& st,
                     DosTarget* target, bool checkLength) {
     DosTarget t;
     int error = ResolveDosParent(dosPath, t, bare, checkLength);
     if (error) return error;
-    if (t.name.empty()) {
-        hostPath = t.dir;
-    } else {
-        int hostError = 0;
-        auto listing = GetDirectoryListing(t.dir, hostError);
-        if (!listing) return DriveErrorFromErrno(t.drive, hostError);
-        int index = listing->Find(t.name);
-        if (index < 0) return 53;
-        hostPath = JoinHost(t.dir, listing->entries[index].host);
-    }
+    std::string found;
+    bool exists = false;
+    error = HostPathOfLast(t, found, exists);
+    if (error) return error;
+    if (!exists) return 53;
+    hostPath = std::move(found);
     if (stat(hostPath.c_str(), &st) != 0) {
         int hostError = errno;
         return t.name.empty() ? DriveErrorFromErrno(t.drive, hostError) : DosErrorFromErrno(hostError, false);
@@ -189,17 +206,8 @@ int ResolveForCreate(const Text& dosPath, BareName bare, std::string& hostPath, 
     DosTarget t;
     int error = ResolveDosParent(dosPath, t, bare, checkLength);
     if (error) return error;
-    exists = true;
-    if (t.name.empty()) {
-        hostPath = t.dir;
-    } else {
-        int hostError = 0;
-        auto listing = GetDirectoryListing(t.dir, hostError);
-        if (!listing) return DriveErrorFromErrno(t.drive, hostError);
-        int index = listing->Find(t.name);
-        exists = index >= 0;
-        hostPath = JoinHost(t.dir, exists ? listing->entries[index].host : t.name);
-    }
+    error = HostPathOfLast(t, hostPath, exists);
+    if (error) return error;
     if (target) *target = std::move(t);
     return 0;
 }
