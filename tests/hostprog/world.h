@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "interpreter/owned_dir.h"
 #include "platform/dos.h"
 #include "platform/programs.h"
 #include "platform/screen.h"
 #include "platform/testing.h"
+#include "support/owned_dir.h"
 #include "support/session.h"
 
 namespace hostprogtest {

@@ -9,8 +9,8 @@
 #include "platform/programs.h"
 #include "platform/screen.h"
 #include "platform/testing.h"
+#include "support/owned_dir.h"
 #include "support/session.h"
-#include "owned_dir.h"
 
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "platform/testing.h"
 #include "startup/settings.h"
+#include "support/owned_dir.h"
 #include "support/session.h"
-#include "owned_dir.h"
 
 struct StartupWorld : testing::Environment {
     OwnedTempDir work, c;
