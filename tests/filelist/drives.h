@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utime.h>
 
-#include <ctime>
 #include <string>
 
 #include "platform/dos.h"
@@ -43,15 +41,7 @@ protected:
         Stamp(host, year, month, day, hour, minute);
     }
     static void Stamp(const std::string& host, int year, int month, int day, int hour, int minute) {
-        std::tm t{};
-        t.tm_year = year - 1900;
-        t.tm_mon = month - 1;
-        t.tm_mday = day;
-        t.tm_hour = hour;
-        t.tm_min = minute;
-        t.tm_isdst = -1;
-        utimbuf times{std::mktime(&t), std::mktime(&t)};
-        utime(host.c_str(), &times);
+        testsupport::StampLocalTime(host, year, month, day, hour, minute);
     }
     // A sparse file of the given size (no disk space used).
     void MakeSparse(const std::string& path, int64_t size) {

@@ -3,7 +3,6 @@
 // the process's working directory is set to it for the test and restored afterwards.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <climits>
@@ -35,14 +34,6 @@ struct DosDrives : ::testing::Test {
         testsupport::WriteFile(path, content);
     }
     static void Stamp(const std::string& path, int year, int month, int day, int hour, int minute) {
-        tm t{};
-        t.tm_year = year - 1900;
-        t.tm_mon = month - 1;
-        t.tm_mday = day;
-        t.tm_hour = hour;
-        t.tm_min = minute;
-        t.tm_isdst = -1;
-        timespec times[2] = {{mktime(&t), 0}, {mktime(&t), 0}};
-        utimensat(AT_FDCWD, path.c_str(), times, 0);
+        testsupport::StampLocalTime(path, year, month, day, hour, minute);
     }
 };
