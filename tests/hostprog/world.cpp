@@ -1,5 +1,7 @@
 #include "world.h"
 
+#include "support/screen_text.h"
+
 namespace hostprogtest {
 
 World& TheWorld();
@@ -31,19 +33,13 @@ World& TheWorld() {
 std::string ScreenText() {
     std::string all;
     for (int row = 0; row < kTextRows; ++row) {
-        std::string line;
-        for (int col = 0; col < kTextColumns; ++col) line += char(TextScreen()[row * kTextColumns + col].character);
+        std::string line = testsupport::TextScreenRow(row);
         all += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
     }
     return all;
 }
 
-int ScreenCount(const std::string& text) {
-    std::string screen = ScreenText();
-    int n = 0;
-    for (size_t at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1)) ++n;
-    return n;
-}
+int ScreenCount(const std::string& text) { return testsupport::CountOccurrences(ScreenText(), text); }
 
 void HostTest::SetUp() {
     std::filesystem::remove(world.work / "PROGRAMS.DAT");

@@ -11,6 +11,7 @@
 #include "platform/testing.h"
 #include "support/owned_dir.h"
 #include "support/session.h"
+#include "support/screen_text.h"
 
 
 namespace {
@@ -36,19 +37,11 @@ InterpreterWorld* g_world = static_cast<InterpreterWorld*>(
 
 std::string ScreenText() {
     std::string all;
-    for (int row = 0; row < kTextRows; ++row) {
-        for (int col = 0; col < kTextColumns; ++col) all += char(TextScreen()[row * kTextColumns + col].character);
-        all += '\n';
-    }
+    for (int row = 0; row < kTextRows; ++row) all += testsupport::TextScreenRow(row) + '\n';
     return all;
 }
 
-int ScreenCount(const std::string& text) {
-    std::string screen = ScreenText();
-    int n = 0;
-    for (size_t at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1)) ++n;
-    return n;
-}
+int ScreenCount(const std::string& text) { return testsupport::CountOccurrences(ScreenText(), text); }
 
 char TrimFirstBlank(const char* line) {
     while (*line == ' ') ++line;

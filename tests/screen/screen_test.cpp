@@ -6,12 +6,12 @@
 #include "platform/screen.h"
 #include "platform/testing.h"
 #include "platform/text_screen.h"
+#include "support/screen_text.h"
 
 namespace {
 
 std::string RowText(int row) {
-    std::string s;
-    for (int c = 0; c < kTextColumns; ++c) s += static_cast<char>(TextScreen()[(row - 1) * kTextColumns + c].character);
+    std::string s = testsupport::TextScreenRow(row - 1);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
