@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "fileops/copymove.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
@@ -56,11 +57,6 @@ void WriteRandomFile(const std::string& path, size_t bytes, unsigned seed) {
         out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n));
         bytes -= n;
     }
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

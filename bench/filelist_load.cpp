@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "filelist/filelist.h"
 #include "filelist/filesort.h"
 #include "platform/dos.h"
@@ -44,19 +45,6 @@ void MakeFiles(const std::string& dir, long count) {
 
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double RunSeconds(const std::string& command) {
-    auto start = std::chrono::steady_clock::now();
-    int rc = std::system(command.c_str());
-    double s = Seconds(start);
-    if (rc != 0) std::fprintf(stderr, "command failed (%d): %s\n", rc, command.c_str());
-    return s;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "marrowin/marrowin.h"
 
 namespace fs = std::filesystem;
@@ -42,25 +43,6 @@ long MakeTree(const std::string& root, long wanted) {
         }
     }
     return made;
-}
-
-double RunSeconds(const std::string& command) {
-    auto start = std::chrono::steady_clock::now();
-    int rc = std::system(command.c_str());
-    auto end = std::chrono::steady_clock::now();
-    if (rc != 0) std::fprintf(stderr, "command failed (%d): %s\n", rc, command.c_str());
-    return std::chrono::duration<double>(end - start).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-std::string ExecutableDirectory() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : self.parent_path().string();
 }
 
 }  // namespace

@@ -12,17 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/dos.h"
 #include "zip/zipview.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double TimeUnzipList(const std::string& archive) {
     auto start = Clock::now();
