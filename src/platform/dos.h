@@ -60,6 +60,10 @@ std::string DosPathToHost(const Text& dosPath);
 // The DOS path (drive, backslashes, 8.3 names or aliases) of a host path inside a mapped drive;
 // empty when no drive holds it.
 Text HostPathToDos(const std::string& hostPath);
+// The DOS path of a standalone tool's file argument: a path with a drive letter as given, else
+// a host path inside a mapped drive. newFileAllowed: a file that does not exist yet is named
+// through its directory. Empty when no drive holds it.
+Text DosPathOfArgument(const std::string& argument, bool newFileAllowed);
 // The DOS name shown for a host name in the given host directory (upper-case 8.3 or alias).
 Text DosNameForHost(const std::string& hostDirectory, const std::string& hostName);
 // Where the settings and data files live (the process's working directory).

@@ -231,6 +231,20 @@ std::string DosPathToHost(const Text& dosPath) {
     return host;
 }
 
+Text DosPathOfArgument(const std::string& argument, bool newFileAllowed) {
+    if (argument.size() >= 2 && argument[1] == ':') return argument;
+    char resolved[PATH_MAX];
+    if (realpath(argument.c_str(), resolved)) return HostPathToDos(resolved);
+    if (!newFileAllowed) return {};
+    size_t slash = argument.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : argument.substr(0, slash + (slash == 0));
+    std::string name = slash == std::string::npos ? argument : argument.substr(slash + 1);
+    if (name.empty() || !realpath(dir.c_str(), resolved)) return {};
+    Text dos = HostPathToDos(resolved);
+    if (dos.empty()) return {};
+    return (dos.back() == '\\' ? dos : dos + "\\") + name;
+}
+
 Text DosNameForHost(const std::string& hostDirectory, const std::string& hostName) {
     int error = 0;
     auto listing = GetDirectoryListing(hostDirectory, error);
