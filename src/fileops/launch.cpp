@@ -11,7 +11,7 @@
 #include "ui/scrollin.h"
 
 namespace {
-bool IsProgramFile(const Text& name) { return EndsWith3(name, "EXE") || EndsWith3(name, "COM"); }
+bool IsProgramFile(const Text& name) { return EndsWith(name, "EXE") || EndsWith(name, "COM"); }
 }  // namespace
 
 void ViewFile(FileList& list, int cursorIndex, const Text& dir) {
@@ -41,7 +41,7 @@ void StartProgram(FileList& list, int cursorIndex, const Text& path) {
     DrawDialogFrame();
     const int target = TargetFileIndex(list, cursorIndex);
     const Text name = target ? EntryFileName(list.entries[target]) : Text();
-    if (!EndsWith3(name, "EXE") && !EndsWith3(name, "COM") && !EndsWith3(name, "BAT"))
+    if (!EndsWith(name, "EXE") && !EndsWith(name, "COM") && !EndsWith(name, "BAT"))
         return ShowRefusal("Only: .BAT, .COM, .EXE files !!");
     const Text program = name.size() > 4 ? name.substr(0, name.size() - 4) : Text();
     DrawFontText("Enter Any Command Line Parameters.", 110, 240, 2, 12, 9, 0, 0);

@@ -13,7 +13,3 @@ int TargetFileIndex(const FileList& list, int cursorIndex) {
         return cursorIndex;
     return 0;
 }
-
-bool EndsWith3(const Text& name, const char* extension) {
-    return name.size() >= 3 && name.compare(name.size() - 3, 3, extension) == 0;
-}

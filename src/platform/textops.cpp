@@ -2,28 +2,35 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
 unsigned char Fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
-// Bytewise with a-z folded; a prefix sorts first.
-int CompareFolded(const Text& a, const Text& b) {
-    size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = Fold(static_cast<unsigned char>(a[i])), y = Fold(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+// One item while sorted: its folded bytes in a shared buffer and where it stood.
+struct SortKey {
+    const unsigned char* bytes;
+    size_t size;
+    size_t from;
+};
+
+// Bytewise on the folded bytes; a prefix sorts first.
+int CompareKeys(const SortKey& a, const SortKey& b) {
+    size_t n = a.size < b.size ? a.size : b.size;
+    int c = n ? std::memcmp(a.bytes, b.bytes, n) : 0;
+    if (c != 0) return c < 0 ? -1 : 1;
+    return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
 }
 
-void QuickSort(TextArray& items, int lo, int hi, int sign) {
+// In place with the middle element as pivot.
+void QuickSort(std::vector<SortKey>& items, int lo, int hi, int sign) {
     while (lo < hi) {
-        Text pivot = items[size_t(lo + (hi - lo) / 2)];
+        const SortKey pivot = items[size_t(lo + (hi - lo) / 2)];
         int i = lo, j = hi;
         while (i <= j) {
-            while (sign * CompareFolded(items[size_t(i)], pivot) < 0) ++i;
-            while (sign * CompareFolded(items[size_t(j)], pivot) > 0) --j;
+            while (sign * CompareKeys(items[size_t(i)], pivot) < 0) ++i;
+            while (sign * CompareKeys(items[size_t(j)], pivot) > 0) --j;
             if (i <= j) {
                 std::swap(items[size_t(i)], items[size_t(j)]);
                 ++i;
@@ -72,6 +79,11 @@ int FindLast(int start, const Text& text, const Text& pattern) {
     return 0;
 }
 
+bool EndsWith(const Text& text, const char* tail) {
+    size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
 Text TrimBlanks(const Text& text) {
     size_t b = 0, e = text.size();
     while (b < e && (text[b] == ' ' || text[b] == '\0')) ++b;
@@ -108,7 +120,29 @@ void SortStrings(TextArray& items, int first, int count, int descending) {
     if (count < 2 || first < 0 || size_t(first) >= items.size()) return;
     int last = first + count - 1;
     if (size_t(last) >= items.size()) last = int(items.size()) - 1;
-    QuickSort(items, first, last, descending ? -1 : 1);
+    const size_t begin = size_t(first), n = size_t(last - first) + 1;
+    if (n < 2) return;
+
+    // The items are folded once and compared as plain bytes; only the keys move while sorting.
+    unsigned char fold[256];
+    for (int c = 0; c < 256; ++c) fold[c] = Fold(static_cast<unsigned char>(c));
+    size_t total = 0;
+    for (size_t k = 0; k < n; ++k) total += items[begin + k].size();
+    std::vector<unsigned char> folded(total);
+    std::vector<SortKey> keys(n);
+    size_t at = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const Text& item = items[begin + k];
+        unsigned char* out = folded.data() + at;
+        for (size_t b = 0; b < item.size(); ++b) out[b] = fold[static_cast<unsigned char>(item[b])];
+        keys[k] = SortKey{out, item.size(), begin + k};
+        at += item.size();
+    }
+    QuickSort(keys, 0, int(n) - 1, descending ? -1 : 1);
+
+    TextArray sorted(n);
+    for (size_t k = 0; k < n; ++k) sorted[k] = std::move(items[keys[k].from]);
+    for (size_t k = 0; k < n; ++k) items[begin + k] = std::move(sorted[k]);
 }
 
 int DayOfWeek(const Text& date) {

@@ -5,6 +5,8 @@
 int FindCharInSet(int start, const Text& text, const Text& set);
 int FindLast(int start, const Text& text, const Text& pattern);
 Text TrimBlanks(const Text& text);
+// Whether text ends with tail, compared exactly ("EXE" matches only upper-case names).
+bool EndsWith(const Text& text, const char* tail);
 void UpperCaseText(Text& text);
 int IsValidPathName(const Text& text);
 void SortStrings(TextArray& items, int first, int count, int descending);

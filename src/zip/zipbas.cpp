@@ -40,10 +40,6 @@ Text Padded(Text text, size_t width) {
     return text;
 }
 
-bool EndsWith(const Text& name, const char* end) {
-    return name.size() >= 3 && name.compare(name.size() - 3, 3, end) == 0;
-}
-
 // The first item of an option file, or the default when there is no such file; an option file
 // that cannot be read or holds nothing stops the program, as every settings file does.
 Text OptionFileText(const Text& file, const Text& fallback) {
