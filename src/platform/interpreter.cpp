@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "platform/programs_dat.h"
 #include "platform/screen.h"
+#include "platform/textops.h"
 
 const char* const kMorePrompt = "-- More --";
 
@@ -27,10 +28,6 @@ Text TrimRight(Text text) {
     return text;
 }
 
-bool EndsWith(const Text& text, const char* tail) {
-    Text t(tail);
-    return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
-}
 
 std::map<Text, BuiltinProgram>& Builtins() {
     static std::map<Text, BuiltinProgram> builtins;

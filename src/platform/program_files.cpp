@@ -16,6 +16,7 @@
 #include "platform/programs.h"
 #include "platform/programs_dat.h"
 #include "platform/screen.h"
+#include "platform/textops.h"
 
 namespace {
 
@@ -26,10 +27,6 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 Text Upper(Text text) {
     for (char& c : text) c = Upper(c);
     return text;
-}
-bool EndsWith(const Text& text, const char* tail) {
-    Text t(tail);
-    return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
 }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
