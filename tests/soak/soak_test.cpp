@@ -232,22 +232,9 @@ struct SoakRun {
 
 // Runs the program headless on the script, sampling its resident memory every 50 ms.
 SoakRun RunSampled(const WorkDir& work, const std::string& script, int timeoutSeconds) {
-    WriteFile(work / "SCRIPT.TXT", script);
-    const std::string errPath = work / ".stderr";
     SoakRun run;
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(work.path().c_str()) != 0) _exit(126);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (err >= 0) { dup2(err, 2); close(err); }
-        int null = open("/dev/null", O_RDWR);
-        if (null >= 0) { dup2(null, 0); dup2(null, 1); close(null); }
-        setenv("KORVEDIL_DISPLAY", "headless", 1);
-        setenv("KORVEDIL_SCRIPT", (work / "SCRIPT.TXT").c_str(), 1);
-        execl(KORVEDIL_BINARY, KORVEDIL_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    pid_t pid = testsupport::StartProgram(work, script);
     int status = 0;
     for (;;) {
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -263,7 +250,7 @@ SoakRun RunSampled(const WorkDir& work, const std::string& script, int timeoutSe
         usleep(50000);
     }
     if (!run.timedOut && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.stderrText = ReadFile(errPath);
+    run.stderrText = ReadFile(testsupport::ProgramStderrPath(work));
     return run;
 }
 

@@ -97,13 +97,15 @@ struct RunResult {
     std::string stderrText;
 };
 
-// Runs the built program headless in the working directory with the script text.
-// extraEnv: NAME=VALUE entries added to the environment.
-inline RunResult RunProgram(const WorkDir& work, const std::string& script,
-                            const std::vector<std::string>& extraEnv = {}, int timeoutSeconds = 60) {
+// Where a program started by StartProgram writes its stderr.
+inline std::string ProgramStderrPath(const WorkDir& work) { return work / ".stderr"; }
+
+// Starts the built program headless in the working directory with the script text, stdin and
+// stdout on /dev/null. extraEnv: NAME=VALUE entries added to the environment. The child's pid.
+inline pid_t StartProgram(const WorkDir& work, const std::string& script,
+                          const std::vector<std::string>& extraEnv = {}) {
     WriteFile(work / "SCRIPT.TXT", script);
-    std::string errPath = work / ".stderr";
-    RunResult result;
+    const std::string errPath = ProgramStderrPath(work);
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(work.path().c_str()) != 0) _exit(126);
@@ -117,6 +119,15 @@ inline RunResult RunProgram(const WorkDir& work, const std::string& script,
         execl(KORVEDIL_BINARY, KORVEDIL_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
+    return pid;
+}
+
+// Runs the built program headless in the working directory with the script text.
+// extraEnv: NAME=VALUE entries added to the environment.
+inline RunResult RunProgram(const WorkDir& work, const std::string& script,
+                            const std::vector<std::string>& extraEnv = {}, int timeoutSeconds = 60) {
+    RunResult result;
+    pid_t pid = StartProgram(work, script, extraEnv);
     int status = 0;
     for (int waited = 0;; waited += 10) {
         pid_t r = waitpid(pid, &status, WNOHANG);
@@ -130,7 +141,7 @@ inline RunResult RunProgram(const WorkDir& work, const std::string& script,
         usleep(10000);
     }
     if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    result.stderrText = ReadFile(errPath);
+    result.stderrText = ReadFile(ProgramStderrPath(work));
     return result;
 }
 
