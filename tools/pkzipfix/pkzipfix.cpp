@@ -112,17 +112,13 @@ std::string RebuildArchive(const std::string& b, const std::vector<RecoveredMemb
 }
 
 int RunPkzipFix(const TextArray& arguments) {
-    Text name;
-    for (const Text& a : arguments)
-        if (!a.empty() && a[0] != '-' && name.empty()) name = a;
+    const Text name = FirstFileArgument(arguments, ".ZIP");
     if (name.empty()) {
         ToolPrint("  Usage: PKZIPFIX zipfile[.ZIP]");
         return 1;
     }
-    name = WithDefaultExtension(name, ".ZIP");
-    std::string host = ToolHostPath(name);
     std::string archive;
-    if (host.empty() || !HostReadFile(host, archive)) {
+    if (!ReadArgumentFile(name, archive)) {
         ToolPrint("  PKZIPFIX: " + name + " not found");
         return 2;
     }

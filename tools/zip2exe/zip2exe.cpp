@@ -76,20 +76,16 @@ bool MakeSelfExtracting(const std::string& archive, std::string& image, Text& re
 }
 
 int RunZip2Exe(const TextArray& arguments) {
-    Text name;
-    for (const Text& a : arguments)
-        if (!a.empty() && a[0] != '-' && name.empty()) name = a;
+    const Text name = FirstFileArgument(arguments, ".ZIP");
     if (name.empty()) {
         ToolPrint("  Usage: ZIP2EXE zipfile[.ZIP]");
         return 1;
     }
-    name = WithDefaultExtension(name, ".ZIP");
     Text base = ToolBaseName(name);
     Text exeName = name.substr(0, name.size() - (base.size() - base.rfind('.'))) +
                    (base.back() >= 'a' && base.back() <= 'z' ? ".exe" : ".EXE");
-    std::string host = ToolHostPath(name);
     std::string archive;
-    if (host.empty() || !HostReadFile(host, archive)) {
+    if (!ReadArgumentFile(name, archive)) {
         ToolPrint("  ZIP2EXE: " + name + " not found");
         return 2;
     }

@@ -114,10 +114,20 @@ Text WithDefaultExtension(const Text& path, const Text& ext) {
     return path + ext;
 }
 
+Text FirstFileArgument(const TextArray& arguments, const Text& ext) {
+    for (const Text& a : arguments)
+        if (!a.empty() && a[0] != '-') return WithDefaultExtension(a, ext);
+    return {};
+}
+
+bool ReadArgumentFile(const Text& argument, std::string& content) {
+    std::string host = ToolHostPath(argument);
+    return !host.empty() && HostReadFile(host, content);
+}
+
 bool ReadToolListFile(const Text& argument, const char* blanks, TextArray& entries) {
     std::string content;
-    std::string host = ToolHostPath(argument);
-    if (host.empty() || !HostReadFile(host, content)) return false;
+    if (!ReadArgumentFile(argument, content)) return false;
     Text trailing = Text("\r") + blanks;
     size_t start = 0;
     while (start < content.size()) {

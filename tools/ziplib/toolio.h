@@ -21,6 +21,11 @@ std::string ToolCurrentDirectory();
 Text ToolBaseName(const Text& path);
 // The argument with ext (".ZIP") added when its last component has no extension.
 Text WithDefaultExtension(const Text& path, const Text& ext);
+// The first argument that is not an option (-x), with ext added when it has no extension;
+// empty when there is none.
+Text FirstFileArgument(const TextArray& arguments, const Text& ext);
+// Reads the whole file a path argument names (resolved as ToolHostPath does).
+bool ReadArgumentFile(const Text& argument, std::string& content);
 // Appends the entries of a list file (@LIST), one a line, with the blanks (and a trailing
 // carriage return) trimmed from both ends; empty lines are passed over. False when the file
 // cannot be read.
