@@ -17,10 +17,10 @@ namespace {
 
 const char kSettingFile[] = "FILESORT.DAT";
 
-// Columns a..b (1-based, inclusive) of s; the part beyond its end is empty.
-Text Cols(const Text& s, size_t a, size_t b) {
-    if (a > s.size() || b < a) return Text();
-    return s.substr(a - 1, std::min(b, s.size()) - a + 1);
+// Appends columns a..b (1-based, inclusive) of s; the part beyond its end is empty.
+void AppendCols(Text& out, const Text& s, size_t a, size_t b) {
+    if (a > s.size() || b < a) return;
+    out.append(s, a - 1, std::min(b, s.size()) - a + 1);
 }
 
 // The exact size in front of the size key keeps sizes that the field writes in megabytes in
@@ -31,63 +31,119 @@ constexpr size_t kExactSizeWidth = 10;
 constexpr char kIndexMark = '\x01';
 constexpr size_t kIndexWidth = 5;
 
-Text RightAligned(long value, size_t width) {
-    Text digits = std::to_string(value);
-    return digits.size() >= width ? digits : Text(width - digits.size(), ' ') + digits;
+void AppendRightAligned(Text& out, long value, size_t width) {
+    char digits[24];
+    size_t length = 0;
+    unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+        digits[sizeof digits - 1 - length++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) digits[sizeof digits - 1 - length++] = '-';
+    if (length < width) out.append(width - length, ' ');
+    out.append(digits + sizeof digits - length, length);
+}
+
+void AppendKeyFirstForm(Text& out, const Text& entry, int key) {
+    switch (key) {
+    case kSortExtension:
+        AppendCols(out, entry, 10, 12);
+        AppendCols(out, entry, 1, 9);
+        AppendCols(out, entry, 13, 42);
+        return;
+    case kSortSize:
+        AppendCols(out, entry, 14, 21);
+        AppendCols(out, entry, 1, 13);
+        AppendCols(out, entry, 23, 42);
+        return;
+    case kSortDate:
+        AppendCols(out, entry, 29, 30);
+        AppendCols(out, entry, 23, 28);
+        AppendCols(out, entry, 31, 37);
+        AppendCols(out, entry, 1, 21);
+        AppendCols(out, entry, 38, 42);
+        return;
+    default: out += entry;
+    }
+}
+
+void AppendEntryFromKeyFirstForm(Text& out, const Text& form, int key) {
+    switch (key) {
+    case kSortExtension:
+        AppendCols(out, form, 4, 12);
+        AppendCols(out, form, 1, 3);
+        AppendCols(out, form, 13, 42);
+        return;
+    case kSortSize:
+        AppendCols(out, form, 9, 20);
+        out += ' ';
+        AppendCols(out, form, 1, 8);
+        out += ' ';
+        AppendCols(out, form, 22, 41);
+        return;
+    case kSortDate:
+        AppendCols(out, form, 16, 36);
+        out += ' ';
+        AppendCols(out, form, 3, 8);
+        AppendCols(out, form, 1, 2);
+        AppendCols(out, form, 9, 15);
+        AppendCols(out, form, 37, 41);
+        return;
+    default: out += form;
+    }
 }
 
 }  // namespace
 
 Text KeyFirstForm(const Text& entry, int key) {
-    switch (key) {
-    case kSortExtension: return Cols(entry, 10, 12) + Cols(entry, 1, 9) + Cols(entry, 13, 42);
-    case kSortSize: return Cols(entry, 14, 21) + Cols(entry, 1, 13) + Cols(entry, 23, 42);
-    case kSortDate:
-        return Cols(entry, 29, 30) + Cols(entry, 23, 28) + Cols(entry, 31, 37) + Cols(entry, 1, 21) +
-               Cols(entry, 38, 42);
-    default: return entry;
-    }
+    Text form;
+    AppendKeyFirstForm(form, entry, key);
+    return form;
 }
 
 Text EntryFromKeyFirstForm(const Text& form, int key) {
-    switch (key) {
-    case kSortExtension: return Cols(form, 4, 12) + Cols(form, 1, 3) + Cols(form, 13, 42);
-    case kSortSize:
-        return Cols(form, 9, 20) + " " + Cols(form, 1, 8) + " " + Cols(form, 22, 41);
-    case kSortDate:
-        return Cols(form, 16, 36) + " " + Cols(form, 3, 8) + Cols(form, 1, 2) + Cols(form, 9, 15) +
-               Cols(form, 37, 41);
-    default: return form;
-    }
+    Text entry;
+    AppendEntryFromKeyFirstForm(entry, form, key);
+    return entry;
 }
 
 void SortEntries(FileList& list, int key, int direction) {
     // The tags do not travel with their entries: a sorted list is untagged.
     for (int i = 1; i <= list.count && i < static_cast<int>(list.tags.size()); ++i)
-        list.tags[i] = " ";
+        list.tags[i].assign(1, ' ');
     list.taggedCount = 0;
     list.taggedBytes = 0;
     if (list.count < 1) return;
     list.sizes.resize(list.entries.size(), 0);
+    const int last = std::min(list.count, static_cast<int>(list.entries.size()) - 1);
 
-    for (int i = 1; i <= list.count; ++i) {
+    // One scratch line is built for each entry and copied into the entry's own storage, which
+    // keeps its capacity from one form to the next.
+    Text scratch;
+    scratch.reserve(64);
+    for (int i = 1; i <= last; ++i) {
         Text& e = list.entries[i];
-        Text form = KeyFirstForm(e, key);
-        if (key == kSortSize) form = RightAligned(list.sizes[i], kExactSizeWidth) + form;
-        form += kIndexMark;
-        form += RightAligned(i, kIndexWidth);
-        e = std::move(form);
+        scratch.clear();
+        if (key == kSortSize) AppendRightAligned(scratch, list.sizes[i], kExactSizeWidth);
+        AppendKeyFirstForm(scratch, e, key);
+        scratch += kIndexMark;
+        AppendRightAligned(scratch, i, kIndexWidth);
+        e.assign(scratch);
     }
     SortStrings(list.entries, 1, list.count, direction);
 
     std::vector<int32_t> sizes(list.sizes.size(), 0);
-    for (int i = 1; i <= list.count; ++i) {
+    Text form;
+    for (int i = 1; i <= last; ++i) {
+        // after the sort the entries' texts lie in no useful order in memory
+        if (i + 8 <= last) __builtin_prefetch(list.entries[i + 8].data());
         Text& e = list.entries[i];
         size_t mark = e.rfind(kIndexMark);
         int from = std::atoi(e.c_str() + mark + 1);
-        e.resize(mark);
-        if (key == kSortSize) e.erase(0, kExactSizeWidth);
-        e = EntryFromKeyFirstForm(e, key);
+        size_t skip = key == kSortSize ? std::min(kExactSizeWidth, mark) : 0;
+        form.assign(e, skip, mark - skip);
+        e.clear();
+        AppendEntryFromKeyFirstForm(e, form, key);
         if (from >= 0 && static_cast<size_t>(from) < list.sizes.size()) sizes[i] = list.sizes[from];
     }
     list.sizes = std::move(sizes);

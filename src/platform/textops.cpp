@@ -1,5 +1,6 @@
 #include "platform/textops.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -8,18 +9,33 @@ namespace {
 
 unsigned char Fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
-// One item while sorted: its folded bytes in a shared buffer and where it stood.
+// One item while sorted: its folded bytes in a shared buffer, the first 16 of them as two
+// big-endian words (zero after the end) that decide most comparisons, and where it stood.
 struct SortKey {
+    uint64_t head[2];
     const unsigned char* bytes;
     size_t size;
     size_t from;
 };
 
-// Bytewise on the folded bytes; a prefix sorts first.
+constexpr size_t kHeadBytes = sizeof(SortKey::head);
+
+uint64_t BigEndianWord(const unsigned char* bytes, size_t size) {
+    uint64_t word = 0;
+    for (size_t i = 0; i < 8; ++i) word = (word << 8) | (i < size ? bytes[i] : 0);
+    return word;
+}
+
+// Bytewise on the folded bytes; a prefix sorts first. When the heads agree, the first
+// min(16, shorter size) bytes agree, whatever the zeros after a short item.
 int CompareKeys(const SortKey& a, const SortKey& b) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0] ? -1 : 1;
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1] ? -1 : 1;
     size_t n = a.size < b.size ? a.size : b.size;
-    int c = n ? std::memcmp(a.bytes, b.bytes, n) : 0;
-    if (c != 0) return c < 0 ? -1 : 1;
+    if (n > kHeadBytes) {
+        int c = std::memcmp(a.bytes + kHeadBytes, b.bytes + kHeadBytes, n - kHeadBytes);
+        if (c != 0) return c < 0 ? -1 : 1;
+    }
     return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
 }
 
@@ -135,7 +151,12 @@ void SortStrings(TextArray& items, int first, int count, int descending) {
         const Text& item = items[begin + k];
         unsigned char* out = folded.data() + at;
         for (size_t b = 0; b < item.size(); ++b) out[b] = fold[static_cast<unsigned char>(item[b])];
-        keys[k] = SortKey{out, item.size(), begin + k};
+        SortKey& key = keys[k];
+        key.bytes = out;
+        key.size = item.size();
+        key.from = begin + k;
+        key.head[0] = BigEndianWord(out, item.size());
+        key.head[1] = item.size() > 8 ? BigEndianWord(out + 8, item.size() - 8) : 0;
         at += item.size();
     }
     QuickSort(keys, 0, int(n) - 1, descending ? -1 : 1);

@@ -2,6 +2,11 @@
 
 #include "platform/textops.h"
 
+#include <algorithm>
+#include <string>
+
+using namespace std::string_literals;
+
 TEST(FindCharInSet, Cases) {
     struct Case { int start; const char* text; const char* set; int result; } cases[] = {
         {1, "a", "1234567890- ", 0}, {1, "-", "1234567890- ", 1}, {2, "ab", "AB", 2},
@@ -59,6 +64,34 @@ TEST(SortStrings, FoldedPrefixFirstAndDescending) {
     for (int i = 0; i < 500; ++i) many.push_back(std::to_string((i * 7919) % 500 + 1000));
     SortStrings(many, 0, 500, 0);
     for (int i = 1; i < 500; ++i) EXPECT_LT(many[i - 1], many[i]);
+}
+
+TEST(SortStrings, OrdersByFoldedBytesAtEveryPosition) {
+    // Each pair is in ascending order; the difference lies early, beyond the first 16 bytes,
+    // or in the length, so that every part of the comparison decides once.
+    const std::string longPrefix = "same first bytes, then ";
+    struct Case { std::string lower, higher; } cases[] = {
+        {"a", "_"},                          // a-z fold before the bytes between Z and a
+        {"Zebra", "\x80"},                   // bytes above 127 sort after the letters
+        {"", "\x01"},
+        {"ab", "AB\0"},                      // a prefix first, even before a zero byte
+        {longPrefix + "a", longPrefix + "B"},
+        {longPrefix + "xyz", longPrefix + "XYZ!"},
+        {longPrefix, longPrefix + "\0"},
+        {"sixteen bytes...", "sixteen bytes..."s + '\0'},
+    };
+    for (auto& c : cases)
+        for (int descending : {0, 1}) {
+            TextArray items = descending ? TextArray{c.lower, c.higher} : TextArray{c.higher, c.lower};
+            SortStrings(items, 0, 2, descending);
+            TextArray want = descending ? TextArray{c.higher, c.lower} : TextArray{c.lower, c.higher};
+            EXPECT_EQ(items, want) << c.lower << " / " << c.higher << " descending " << descending;
+        }
+    // Items that differ only in case compare equal: both stay, in some order.
+    TextArray same = {"x", "readme.txt", "README.TXT", "ReadMe.Txt"};
+    SortStrings(same, 1, 3, 0);
+    std::sort(same.begin() + 1, same.end());
+    EXPECT_EQ(same, (TextArray{"x", "README.TXT", "ReadMe.Txt", "readme.txt"}));
 }
 
 TEST(DayOfWeek, Cases) {
