@@ -140,8 +140,6 @@ void SortStrings(TextArray& items, int first, int count, int descending) {
     if (n < 2) return;
 
     // The items are folded once and compared as plain bytes; only the keys move while sorting.
-    unsigned char fold[256];
-    for (int c = 0; c < 256; ++c) fold[c] = Fold(static_cast<unsigned char>(c));
     size_t total = 0;
     for (size_t k = 0; k < n; ++k) total += items[begin + k].size();
     std::vector<unsigned char> folded(total);
@@ -149,15 +147,17 @@ void SortStrings(TextArray& items, int first, int count, int descending) {
     size_t at = 0;
     for (size_t k = 0; k < n; ++k) {
         const Text& item = items[begin + k];
+        const unsigned char* in = reinterpret_cast<const unsigned char*>(item.data());
+        const size_t size = item.size();
         unsigned char* out = folded.data() + at;
-        for (size_t b = 0; b < item.size(); ++b) out[b] = fold[static_cast<unsigned char>(item[b])];
+        for (size_t b = 0; b < size; ++b) out[b] = Fold(in[b]);
         SortKey& key = keys[k];
         key.bytes = out;
-        key.size = item.size();
+        key.size = size;
         key.from = begin + k;
-        key.head[0] = BigEndianWord(out, item.size());
-        key.head[1] = item.size() > 8 ? BigEndianWord(out + 8, item.size() - 8) : 0;
-        at += item.size();
+        key.head[0] = BigEndianWord(out, size);
+        key.head[1] = size > 8 ? BigEndianWord(out + 8, size - 8) : 0;
+        at += size;
     }
     QuickSort(keys, 0, int(n) - 1, descending ? -1 : 1);
 
