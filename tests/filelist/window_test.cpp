@@ -172,7 +172,7 @@ void MakeEmptyFiles(const std::string& dir, int n) {
 TEST_F(FileWindow, EscWhileReadingTheAttributesLeavesTheWindow) {
     // Keys are looked at when the clock moves on: with the real clock a load of this size
     // spans several ticks, and the Esc that is waiting is seen during the attribute pass.
-    MakeEmptyFiles(driveC / "BIG", 8000);
+    MakeEmptyFiles(driveC / "BIG", 20000);  // several ticks even on a fast, idle machine
     platformtest::UseHeadlessScript({"key Esc"});
     SetUseVirtualClock(false);
     ClosesAfterEnd() = 0;
