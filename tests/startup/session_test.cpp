@@ -133,3 +133,34 @@ TEST_F(Session, AnEmptySettingsFileStopsTheStart) {
     after.erase("SCRIPT.TXT");
     EXPECT_EQ(after, before);
 }
+
+TEST_F(Session, CopyingTwoTaggedFilesToAnotherDrive) {
+    // The typical request: C: -> \DOS -> tag both files -> Copy -> drive A: -> \BACKUP.
+    TempDir a;
+    std::filesystem::create_directories(c.path + "/DOS");
+    std::filesystem::create_directories(a.path + "/BACKUP");
+    WriteFile(c.path + "/DOS/CONFIG.SYS", "FILES=30\r\n");
+    WriteFile(c.path + "/DOS/AUTOEXEC.BAT", "@ECHO OFF\r\n");
+    work.MapDrives({{'A', a.path}, {'C', c.path}});
+    LogOn();
+    testsupport::RunResult r = RunProgram(work,
+        "clock 03-05-1993 14:07:22\n"
+        "key c\nkey Down\nkey Enter\n"   // drive C:, its tree, open \DOS
+        "key +\n"                        // tag both files
+        "key c\nkey a\nkey Down\nkey Enter\n"  // Copy to drive A:, \BACKUP
+        "ticks 0\nticks 0\nticks 0\nticks 0\nshot AFTER.png\n"  // the copy polls keys and mouse once a file
+        "key Esc\nkey Esc\nclose\n");
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    for (const char* name : {"CONFIG.SYS", "AUTOEXEC.BAT"}) {
+        EXPECT_EQ(ReadFile(a.path + "/BACKUP/" + name), ReadFile(c.path + "/DOS/" + name)) << name;
+        EXPECT_NE(ReadFile(work / "USERS.LOG").find(std::string(" Copy File: C:\\DOS\\") + name +
+                                                    " to A:\\BACKUP\\" + name + "\r\n"),
+                  std::string::npos)
+            << name;
+    }
+    EXPECT_TRUE(testsupport::Exists(c.path + "/DOS/CONFIG.SYS"));  // a copy, not a move
+    Screenshot after;
+    ASSERT_TRUE(ReadScreenshot(work / "AFTER.png", after));
+    EXPECT_EQ(after.At(510, 119), 3);  // the file list's command bar is back (+ All face)
+}
