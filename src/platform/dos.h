@@ -16,7 +16,7 @@ constexpr int kAttrReadOnly = 1, kAttrHidden = 2, kAttrSystem = 4, kAttrVolume =
 int FileExists(const Text& spec);
 int CountMatchingFiles(const Text& spec);
 int32_t FileSize(const Text& spec);
-void ListFileDetails(TextArray& lines);  // lines[0] holds the spec; lines[1..] receive 37-char lines
+void ListFileDetails(TextArray& lines);  // lines[0] holds the search pattern; lines[1..] receive 37-char lines
 // The size field of a listed line (columns 14-21): sizes over 99,999,999 bytes are listed as
 // "~", whole megabytes (10^6) right-aligned in 5, "MB" (e.g. "~  123MB"), which sorts as text
 // after every exact size; this reads either form back (megabytes times 1,000,000).

@@ -19,7 +19,7 @@ struct FoundFile {
     const struct stat* st;  // filled only when the search was asked for details
 };
 
-// Calls found for each ordinary file (links to files followed) matching the spec, in directory
+// Calls found for each ordinary file (links to files followed) matching the search pattern, in directory
 // order, until it returns false. Returns 0 or the DOS error number of the search itself.
 int SearchFiles(const Text& spec, bool withDetails, const std::function<bool(const FoundFile&)>& found);
 

@@ -156,7 +156,7 @@ bool RunInterpreterCommand(const TextArray& words) {
     const Text& first = words[0];
     if (first.size() == 2 && IsLetter(first[0]) && first[1] == ':') {
         SelectDrive(first);
-        if (LastErrorFlag()) PrintLine("Invalid drive specification");
+        if (LastErrorFlag()) PrintLine("Invalid drive");
         return true;
     }
     size_t keyword = CdKeywordLength(first);
@@ -166,7 +166,7 @@ bool RunInterpreterCommand(const TextArray& words) {
     if (argument.empty() || (argument.size() == 2 && argument[1] == ':' && IsLetter(argument[0]))) {
         Text drive = argument.empty() ? DriveOfCurrent() : Upper(argument);
         Text current = GetCurrentDirectory(drive);
-        PrintLine(current.empty() ? Text("Invalid drive specification") : drive + current);
+        PrintLine(current.empty() ? Text("Invalid drive") : drive + current);
         return true;
     }
     Text target = ResolveDirectoryArgument(argument);
