@@ -95,6 +95,7 @@ void DrawDateLine() {
     DrawLabelAt(LongDateText(DateText()), 280, 24, 7, 1);
     DrawLabelAt("Time: ", 66, 24, 15, 1);
     ShowPointer();
+    LastClockTime().clear();  // the frame under the clock is new: the next input loop draws it
 }
 
 void DrawMainBackground(const Text& versionText) {

@@ -101,6 +101,18 @@ TEST_F(Frame, ClockRedrawsOnlyWhenTheTimeTextChanges) {
     EXPECT_TRUE(AnyPixel(109, 25, 200, 41, 7));
 }
 
+TEST_F(Frame, TheClockComesBackAtOnceOnAFreshFrame) {
+    platformtest::SetVirtualClockTime(1993, 3, 5, 14, 7, 22);
+    EnterGraphicsMode();
+    Text shown;
+    DrawClock(shown);
+    DrawMainBackground("v9");  // after an external program, within the same second
+    DrawDateLine();
+    EXPECT_FALSE(AnyPixel(109, 25, 200, 41, 7));
+    UpdateClock();
+    EXPECT_TRUE(AnyPixel(109, 25, 200, 41, 7));
+}
+
 TEST_F(Frame, DriveNotReadyNotice) {
     FillBox(0, 0, 639, 479, 1);
     DriveNotReadyNotice();
