@@ -1,5 +1,6 @@
 #include "platform/display_sdl.h"
 
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
@@ -21,11 +22,23 @@ constexpr const char* kArrow[] = {
     "     BWWB   ", "      BWWB  ", "      BWWB  ", "       BB   ",
 };
 
+// Set by a handler that runs before the display's static owner is destroyed at exit. The
+// program's own ways out close the window themselves; an exit from elsewhere (Xlib ends the
+// process when the X server goes away) must not talk to the display again, or it hangs there.
+bool& ProcessExiting() {
+    static bool exiting = false;
+    return exiting;
+}
+
 class SdlBackend : public DisplayBackend {
 public:
-    ~SdlBackend() override { Shutdown(); }
+    ~SdlBackend() override {
+        if (!ProcessExiting()) Shutdown();
+    }
 
     bool Open(std::string& error) {
+        static const bool registered = std::atexit([] { ProcessExiting() = true; }) == 0;
+        (void)registered;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = SDL_GetError();
