@@ -2,6 +2,7 @@
 // lines are sorted as text, and turned back.
 #include "filelist/filesort.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,53 +45,53 @@ void AppendRightAligned(Text& out, long value, size_t width) {
     out.append(digits + sizeof digits - length, length);
 }
 
+// The key-first forms as data: the entry's column ranges (1-based, inclusive) in the order the
+// form takes them. Columns a form leaves out (the blank between two fields) come back blank.
+struct ColumnRange { size_t first, last; };
+struct KeyFirstLayout {
+    int key;
+    int count;
+    ColumnRange ranges[5];
+};
+constexpr KeyFirstLayout kKeyFirstLayouts[] = {
+    {kSortExtension, 3, {{10, 12}, {1, 9}, {13, 42}}},
+    {kSortSize, 3, {{14, 21}, {1, 13}, {23, 42}}},
+    {kSortDate, 5, {{29, 30}, {23, 28}, {31, 37}, {1, 21}, {38, 42}}},
+};
+constexpr size_t kWidestEntry = 42;
+
+const KeyFirstLayout* LayoutOf(int key) {
+    for (const KeyFirstLayout& l : kKeyFirstLayouts)
+        if (l.key == key) return &l;
+    return nullptr;  // the name key: the entry itself
+}
+
 void AppendKeyFirstForm(Text& out, const Text& entry, int key) {
-    switch (key) {
-    case kSortExtension:
-        AppendCols(out, entry, 10, 12);
-        AppendCols(out, entry, 1, 9);
-        AppendCols(out, entry, 13, 42);
+    const KeyFirstLayout* layout = LayoutOf(key);
+    if (!layout) {
+        out += entry;
         return;
-    case kSortSize:
-        AppendCols(out, entry, 14, 21);
-        AppendCols(out, entry, 1, 13);
-        AppendCols(out, entry, 23, 42);
-        return;
-    case kSortDate:
-        AppendCols(out, entry, 29, 30);
-        AppendCols(out, entry, 23, 28);
-        AppendCols(out, entry, 31, 37);
-        AppendCols(out, entry, 1, 21);
-        AppendCols(out, entry, 38, 42);
-        return;
-    default: out += entry;
     }
+    for (int i = 0; i < layout->count; ++i) AppendCols(out, entry, layout->ranges[i].first, layout->ranges[i].last);
 }
 
 void AppendEntryFromKeyFirstForm(Text& out, const Text& form, int key) {
-    switch (key) {
-    case kSortExtension:
-        AppendCols(out, form, 4, 12);
-        AppendCols(out, form, 1, 3);
-        AppendCols(out, form, 13, 42);
+    const KeyFirstLayout* layout = LayoutOf(key);
+    if (!layout) {
+        out += form;
         return;
-    case kSortSize:
-        AppendCols(out, form, 9, 20);
-        out += ' ';
-        AppendCols(out, form, 1, 8);
-        out += ' ';
-        AppendCols(out, form, 22, 41);
-        return;
-    case kSortDate:
-        AppendCols(out, form, 16, 36);
-        out += ' ';
-        AppendCols(out, form, 3, 8);
-        AppendCols(out, form, 1, 2);
-        AppendCols(out, form, 9, 15);
-        AppendCols(out, form, 37, 41);
-        return;
-    default: out += form;
     }
+    const size_t start = out.size();
+    out.append(kWidestEntry, ' ');
+    size_t taken = 0, width = 0;
+    for (int i = 0; i < layout->count && taken < form.size(); ++i) {
+        const ColumnRange& r = layout->ranges[i];
+        size_t n = std::min(r.last - r.first + 1, form.size() - taken);
+        out.replace(start + r.first - 1, n, form, taken, n);
+        taken += n;
+        width = std::max(width, r.first - 1 + n);
+    }
+    out.resize(start + width);
 }
 
 }  // namespace
