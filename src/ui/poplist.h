@@ -18,18 +18,6 @@ struct PopListLayout {
     bool letterPick;        // a typed letter picks the first item starting with it
 };
 
-// Cursor state of a list of count items of which visible show at once (1-based indexes).
-struct PopListView {
-    int count = 0, visible = 0, top = 1, cursor = 1;
-    int Highlighted() const { return top + cursor - 1; }
-    // One row down or up without wrap-around; false when the list stood at its end and the
-    // rows need no redrawing.
-    bool StepDown();
-    bool StepUp();
-    void PageDown(int page);
-    void PageUp(int page);
-};
-
 struct PopListResult {
     enum Kind { Chosen, Cancelled, Letter } kind = Cancelled;
     int index = 0;  // the chosen item (1-based) for Chosen and Letter
