@@ -8,6 +8,7 @@
 #include "filelist/filelist.h"
 #include "platform/dos.h"
 #include "platform/input.h"
+#include "platform/window_title.h"
 #include "startup/settings.h"
 #include "startup/title.h"
 #include "ui/buttons.h"
@@ -82,8 +83,10 @@ void DrawPageLines() {
         DrawCellText(list.entries[index], row, 14, 7, 0);
     }
     int current = v.CurrentIndex();
-    if (current >= 1 && current <= list.count)
+    if (current >= 1 && current <= list.count) {
         DrawCellText(list.entries[current], v.cursorLine + kListFirstRow - 1, 14, 7, 4);
+        TitleNamesPath(list.path + "\\" + EntryFileName(list.entries[current]));
+    }
 }
 
 void DrawTaggedFigures() {

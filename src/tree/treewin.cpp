@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/input.h"
+#include "platform/window_title.h"
 #include "startup/settings.h"
 #include "tree/dircmds.h"
 #include "tree/dirtree.h"
@@ -104,6 +105,8 @@ private:
         Text selected = n >= 1 && n <= count_ ? tree.lines[n] : Text();
         if (selected.size() > size_t(kLineWidth)) selected.resize(kLineWidth);
         DrawCellText(selected, kListTopRow - 1 + cursor_, kListColumn, 7, 4);
+        const Text path = TreeLinePath(n);
+        TitleNamesPath(SlotDrive() + (path.empty() ? Text("\\") : path));
     }
 
     Text Open() {

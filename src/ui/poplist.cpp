@@ -33,6 +33,7 @@ struct PopList {
     int top = 1, cursor = 1;
     Button buttons[kPopListMaxButtons];
     int buttonCount = 0;
+    void (*highlighted)(const Text& item) = nullptr;
 
     void DrawRows() const {
         for (int i = 1; i <= g.visible; ++i)
@@ -40,6 +41,7 @@ struct PopList {
         if (cursor >= 1 && cursor <= g.visible)
             DrawLabelAtCell(ItemText(items, top + cursor - 1, width), layout.row + cursor - 1,
                             layout.col + 1, 7, 4);
+        if (highlighted) highlighted(ItemText(items, top + cursor - 1, 0));
     }
     void PressFeedback(const Text& key) const {
         if (const Button* b = ButtonForKey(buttons, buttonCount, key)) DrawButton(*b, true);
@@ -77,8 +79,9 @@ int DrivePickButtons(int X, int L, Button out[kPopListMaxButtons]) {
 
 PopListResult RunPopList(const PopListLayout& layout, const TextArray& items, int count, int width,
                          const Text& title,
-                         int (*buttonsFor)(int X, int L, Button out[kPopListMaxButtons])) {
-    PopList list{layout, items, width, PopListGeometryFor(layout, width, count), 1, 1, {}, 0};
+                         int (*buttonsFor)(int X, int L, Button out[kPopListMaxButtons]),
+                         void (*highlighted)(const Text& item)) {
+    PopList list{layout, items, width, PopListGeometryFor(layout, width, count), 1, 1, {}, 0, highlighted};
     const PopListGeometry& g = list.g;
     list.buttonCount = buttonsFor(g.X, g.L, list.buttons);
     const int right = 8 * (layout.col + width);

@@ -35,6 +35,8 @@ int DrivePickButtons(int X, int L, Button out[kPopListMaxButtons]);
 
 // items: elements 1..count (element 0 unused); width: item width in characters.
 // Runs until an item is chosen or the list is cancelled; the screen under it is restored.
+// highlighted (optional) hears of the item under the bar whenever the rows are drawn.
 PopListResult RunPopList(const PopListLayout& layout, const TextArray& items, int count, int width,
                          const Text& title,
-                         int (*buttonsFor)(int X, int L, Button out[kPopListMaxButtons]));
+                         int (*buttonsFor)(int X, int L, Button out[kPopListMaxButtons]),
+                         void (*highlighted)(const Text& item) = nullptr);

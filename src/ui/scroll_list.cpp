@@ -72,6 +72,7 @@ bool MoveListCursor(int& top, int& cursor, int count, int visible, int page, Lis
 
 ScrollList::ScrollList(const ScrollListConfig& c, int& t, int& cur) : config(c), top(t), cursor(cur) {
     repeat.slowWaitTicks = c.repeatWaitTicks;
+    MouseWheel();  // turned before the list was there
 }
 
 void ScrollList::Move(ListMove move) {
@@ -124,6 +125,9 @@ Text ScrollList::Pass() {
         }
     }
     repeat.Reset();
+    // each notch of the wheel moves the bar one line, as Up and Down do
+    for (int notches = MouseWheel(); notches != 0; notches += notches > 0 ? -1 : 1)
+        Move(notches > 0 ? ListMove::Up : ListMove::Down);
 
     ListMove move;
     if (MoveOfKey(key, move)) {

@@ -1,7 +1,7 @@
 #pragma once
 // One scrolling list under the menu, the drive list, the tree, the file list and the archive
 // viewer: the highlight bar's moves and one input pass (keys, clicks on the rows and buttons,
-// held buttons repeating, the Tab place). The lists differ in numbers, which are their
+// held buttons repeating, the wheel, the Tab place). The lists differ in numbers, which are their
 // configuration, and in their drawing, which each list keeps as its own hooks.
 #include <climits>
 #include <functional>

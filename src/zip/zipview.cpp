@@ -6,6 +6,7 @@
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/input.h"
+#include "platform/window_title.h"
 #include "startup/settings.h"
 #include "ui/buttons.h"
 #include "ui/drawvga.h"
@@ -24,6 +25,7 @@ enum ViewerButton { kBtnUp, kBtnDown, kBtnPgUp, kBtnPgDn, kBtnEnter, kBtnEsc, kB
                     kBtnUnZip, kViewerButtons };
 
 struct Viewer {
+    Text archivePath;
     ZipDirectory dir;
     TextArray tags;
     int count = 0, visible = 0, bottom = 0;
@@ -75,6 +77,7 @@ void DrawRow(const Viewer& v, int row, int background) {
 void DrawRows(const Viewer& v) {
     for (int i = 1; i <= v.visible; ++i) DrawRow(v, i, 0);
     DrawRow(v, v.cursorRow, 4);
+    TitleNamesMember(v.archivePath, ZipMemberLineName(v.dir.lines[v.topLine + v.cursorRow - 1]));
 }
 
 void RedrawPage(Viewer& v) {
@@ -138,6 +141,7 @@ ZipDirectory ReadArchiveDirectory(const Text& archivePath) {
 
 void ShowZipMembers(const Text& archivePath, int& cancelled) {
     Viewer v;
+    v.archivePath = archivePath;
     v.dir = ReadArchiveDirectory(archivePath);
     if (!v.dir.found) {
         NoSignatureNotice();
