@@ -114,7 +114,7 @@ PopListResult RunPopList(const PopListLayout& layout, const TextArray& items, in
     config.pagingFrom = layout.pageSize > 0 ? layout.longCount + 1 : INT_MAX;
     config.rows = {g.X - 5, 16 * layout.row - 17, right + 5, 16 * g.L - layout.clickBottomInset};
     config.repeatWaitTicks = layout.repeatWaitTicks;
-    config.endAtTabPlace = true;
+    config.endAtTabPlace = true;  // a long drive list answers there with End, which it ignores
     ScrollList scroll(config, list.top, list.cursor);
     scroll.count = count;
     scroll.visible = g.visible;
