@@ -34,7 +34,7 @@ int WriteAll(int fd, const std::string& content) {
 void CopyLook(int fd, const std::string& oldHost, const struct stat& st) {
     fchmod(fd, st.st_mode & 07777);
     if (fchown(fd, st.st_uid, st.st_gid) != 0) { /* another owner's file keeps ours */ }
-    char value[64];
+    char value[512];  // a Samba blob is up to some 60 bytes; an old one with a name more
     ssize_t n = getxattr(oldHost.c_str(), "user.DOSATTRIB", value, sizeof value);
     if (n > 0) fsetxattr(fd, "user.DOSATTRIB", value, static_cast<size_t>(n), 0);
 }
