@@ -65,6 +65,14 @@ int HostAttributes(const std::string& hostPath, const std::string& hostName, con
     return AttributesOf(ValidWord(bytes ? ParseDosAttrib(*bytes) : std::nullopt), hostName, st);
 }
 
+bool HostReadOnly(const std::string& hostPath, const struct stat& st) {
+    if (!OwnerWritable(st)) return true;
+    RawValue raw;
+    std::optional<std::string_view> bytes = ReadValue(hostPath, raw);
+    std::optional<uint32_t> word = ValidWord(bytes ? ParseDosAttrib(*bytes) : std::nullopt);
+    return word && (*word & kAttrReadOnly);
+}
+
 int GetFileAttributes(const Text& path) {
     SetLastErrorNumber(0);
     std::string host;

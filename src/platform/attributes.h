@@ -8,3 +8,5 @@
 
 // The attribute byte of a host entry with its stat (links followed).
 int HostAttributes(const std::string& hostPath, const std::string& hostName, const struct stat& st);
+// Read-only by either the mode or the stored attribute: DOS neither deletes nor overwrites it.
+bool HostReadOnly(const std::string& hostPath, const struct stat& st);

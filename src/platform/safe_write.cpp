@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/attributes.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/host_paths.h"
@@ -46,7 +47,7 @@ int Replace(const Text& dosPath, const std::string& content) {
     struct stat st;
     const bool exists = stat(host.c_str(), &st) == 0;
     if (exists) {
-        if (!S_ISREG(st.st_mode) || !OwnerWritable(st)) return 75;
+        if (!S_ISREG(st.st_mode) || HostReadOnly(host, st)) return 75;
         // a link is followed: its target gets the new contents, the link stays
         char resolved[PATH_MAX];
         if (realpath(host.c_str(), resolved)) host = resolved;

@@ -1,6 +1,8 @@
 // The attribute dialog on a file whose attributes a Samba share set.
 #include "fileops/fileutil.h"
 #include "fixture.h"
+#include "platform/errors.h"
+#include "platform/safe_write.h"
 
 using namespace fileopstest;
 
@@ -42,4 +44,12 @@ TEST_F(SambaFile, EnterWithoutAChangeKeepsReadOnlyHiddenAndSystem) {
     expected[12] = 0x05;
     EXPECT_EQ(DosAttrib(file), expected);
     EXPECT_EQ(list.entries[target].substr(38), "R,S,");
+}
+
+TEST_F(SambaFile, TheEditorDoesNotSaveOverAFileSambaMadeReadOnly) {
+    Listed();
+    if (DosAttrib(file).size() != kSambaRhs.size()) GTEST_SKIP() << "this file system refuses extended attributes";
+    EXPECT_FALSE(ReplaceFileSafely("C:\\S\\SHARED.TXT", "lost"));
+    EXPECT_EQ(LastErrorNumber(), 75);
+    EXPECT_EQ(ReadFile(file), "shared");
 }

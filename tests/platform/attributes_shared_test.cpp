@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "drives_fixture.h"
 #include "platform/dosattrib_blob.h"
@@ -123,4 +124,23 @@ TEST_F(SharedAttributes, AValueTheOwnerCannotReadIsKept) {
     EXPECT_EQ(LastErrorNumber(), 0);
     chmod(file.c_str(), 0644);
     EXPECT_EQ(testing::PrintToString(Stored()), testing::PrintToString(SambaBlob(0x27)));
+}
+
+// DOS neither deletes nor overwrites a read-only file, whichever side says read-only.
+TEST_F(SharedAttributes, ReadOnlySetBySambaProtectsTheFile) {
+    Put(c / "SRC.TXT", "new");
+    for (const std::string& value : {SambaBlob(0x21), std::string("0x1")}) {
+        Store(value);
+        ASSERT_EQ(Mode(), 0644u);
+        DeleteFile("C:\\F.TXT");
+        EXPECT_EQ(LastErrorNumber(), 75);
+        std::vector<char> buffer(4096);
+        CopyFile("C:\\SRC.TXT", "C:\\F.TXT", buffer);
+        EXPECT_EQ(LastErrorNumber(), 87);
+        EXPECT_EQ(testsupport::ReadFile(file), "x") << testing::PrintToString(value);
+    }
+    SetFileAttributes("C:\\F.TXT", kAttrArchive);  // R cleared: the file can go
+    DeleteFile("C:\\F.TXT");
+    EXPECT_EQ(LastErrorNumber(), 0);
+    EXPECT_FALSE(testsupport::Exists(file));
 }
