@@ -58,7 +58,9 @@ std::vector<std::string> DataDirectoryCandidates() {
     if (!exe.empty()) {
         dirs.push_back(exe);
         dirs.push_back(exe + "/data");
-        dirs.push_back(exe + "/../share/korvedil");
+        // installed: the data directory as seen from bin/ (the program) or libexec/korvedil/ (the tools)
+        dirs.push_back(exe + "/" KORVEDIL_DATA_FROM_BIN);
+        dirs.push_back(exe + "/" KORVEDIL_DATA_FROM_LIBEXEC);
     }
     dirs.push_back(KORVEDIL_BUILD_DATA_DIR);
     return dirs;
