@@ -110,6 +110,16 @@ TEST_F(ErrorRun, OptionalFilesThatAreNoRegularFilesCountAsMissing) {
     EXPECT_EQ(testsupport::ReadFile(work / "END.DAT"), "LogOff\r\n");
 }
 
+TEST_F(ErrorRun, ALogSwitchThatIsNoRegularFileLeavesTheLogOff) {
+    WriteFile(work / "USEREXIT.DAT", "OPERATOR\r\n");
+    ASSERT_EQ(mkfifo((work / "YESLOG.DAT").c_str(), 0644), 0);
+    RunResult r = RunProgram(work, "key Tab\n");
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(testsupport::ReadFile(work / "END.DAT"), "LogOff\r\n");
+    EXPECT_FALSE(testsupport::Exists(work / "USERS.LOG"));
+}
+
 TEST_F(ErrorRun, RequiredFilesThatAreNoRegularFilesStopTheProgram) {
     struct Case { const char* name; bool fifo; const char* message; } cases[] = {
         {"FONT1.FNT", true, "FONT1.FNT: is not a regular file"},
