@@ -9,9 +9,11 @@
 #include "startup/builtins.h"
 #include "startup/dispatcher.h"
 #include "startup/settings.h"
+#include "startup/title.h"
 #include "startup/usage.h"
 #include "platform/screen.h"
 #include "ui/drawvga.h"
+#include "ui/hooks.h"
 
 int main(int argc, char** argv) {
     // The restart starts the executable again without arguments, so only a user gives any.
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
     ReadStartupSettings();
     LoadProgramsDat();  // a bad line stops the program now, not in the middle of the user's work
     SetWindowCloseHandler(LogOffAndExit);
+    SetClockHook(UpdateClock);
+    SetLogOffHook(LogOff);
     RegisterBuiltins();
 
     EnterGraphicsMode();

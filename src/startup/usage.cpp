@@ -13,11 +13,14 @@ constexpr size_t kWidth = 79;
 // A line of a file shown as it is written ("C: /home/me").
 bool IsExample(const std::string& text) { return text.size() > 3 && text[1] == ':' && text[2] == ' '; }
 
-// Words of a paragraph filled into lines of at most kWidth columns after the indent.
-void Fill(std::string& out, const std::string& text, size_t indent, size_t firstUsed = 0) {
-    size_t column = firstUsed;
+// Words of a paragraph filled into lines of at most kWidth columns, every line indented;
+// the first line goes on after a term that already fills `used` columns (0: a line of its own).
+void Fill(std::string& out, const std::string& text, size_t indent, size_t used = 0) {
+    if (used == 0) {
+        out.append(indent, ' ');
+        used = indent;
+    }
     bool lineStart = true;
-    if (firstUsed == 0) out.append(indent, ' '), column = indent;
     size_t i = 0;
     while (i < text.size()) {
         size_t end = text.find(' ', i);
@@ -25,15 +28,18 @@ void Fill(std::string& out, const std::string& text, size_t indent, size_t first
         std::string word = text.substr(i, end - i);
         i = end + 1;
         if (word.empty()) continue;
-        if (!lineStart && column + 1 + word.size() > kWidth) {
+        if (!lineStart && used + 1 + word.size() > kWidth) {
             out += "\n";
             out.append(indent, ' ');
-            column = indent;
+            used = indent;
             lineStart = true;
         }
-        if (!lineStart) out += ' ', ++column;
+        if (!lineStart) {
+            out += ' ';
+            ++used;
+        }
         out += word;
-        column += word.size();
+        used += word.size();
         lineStart = false;
     }
     out += "\n";
