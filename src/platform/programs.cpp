@@ -1,6 +1,8 @@
 #include "platform/programs.h"
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/host_program.h"
 #include "platform/interpreter.h"
@@ -32,6 +34,31 @@ private:
     std::unique_ptr<Pager> pager_;
 };
 
+// A program run from the graphics screen hands it back as it was, whoever ran it: one that
+// switched to the text screen (a host program, a text-mode tool) leaves the graphics mode
+// restored with the picture it found. Only the outermost run keeps the picture, so a batch
+// file's programs share one text screen.
+class GraphicsScreenKept {
+public:
+    GraphicsScreenKept() : outermost_(depth_++ == 0), graphics_(!InTextMode()) {
+        if (outermost_ && graphics_) picture_.assign(Framebuffer(), Framebuffer() + kPictureBytes);
+    }
+    ~GraphicsScreenKept() {
+        --depth_;
+        if (!outermost_ || !graphics_ || !InTextMode()) return;
+        EnterGraphicsMode();
+        std::memcpy(Framebuffer(), picture_.data(), kPictureBytes);
+    }
+    GraphicsScreenKept(const GraphicsScreenKept&) = delete;
+    GraphicsScreenKept& operator=(const GraphicsScreenKept&) = delete;
+
+private:
+    static constexpr size_t kPictureBytes = size_t(kScreenWidth) * kScreenHeight;
+    static inline int depth_ = 0;
+    bool outermost_, graphics_;
+    std::vector<uint8_t> picture_;
+};
+
 }  // namespace
 
 void ProgramPrintLine(const Text& text) {
@@ -51,6 +78,7 @@ void RunExternalProgram(const Text& commandLine) {
     if (words.empty()) return;
     if (RunInterpreterCommand(words)) return;
 
+    GraphicsScreenKept screen;
     ProgramMatch match = FindProgram(words[0]);
     if (match.kind == ProgramKind::Builtin) {
         PagerScope pager(paged);
