@@ -11,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/screenshot.h"
+#include "platform/window_title.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ public:
             int sx = usable.w / kScreenWidth, sy = (usable.h - 48) / kScreenHeight;
             scale = std::max(1, std::min(sx, sy));
         }
-        window_ = SDL_CreateWindow("DOS Directory/File Utility", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        window_ = SDL_CreateWindow(WindowTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) {
             error = SDL_GetError();
@@ -106,6 +107,10 @@ public:
         int wx = 0, wy = 0;
         SDL_RenderLogicalToWindow(renderer_, float(x), float(y), &wx, &wy);
         SDL_WarpMouseInWindow(window_, wx, wy);
+    }
+
+    void SetTitle(const std::string& utf8) override {
+        if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
     }
 
     void Shutdown() override {
@@ -196,6 +201,14 @@ private:
             out.x = e.motion.x;
             out.y = e.motion.y;
             return true;
+        case SDL_MOUSEWHEEL: {
+            int notches = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches == 0) return false;
+            out.kind = InputKind::Wheel;
+            out.wheel = notches;
+            return true;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             int b = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2

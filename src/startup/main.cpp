@@ -5,12 +5,16 @@
 #include "startup/builtins.h"
 #include "startup/dispatcher.h"
 #include "startup/settings.h"
+#include "startup/title.h"
 #include "platform/screen.h"
 #include "ui/drawvga.h"
+#include "ui/hooks.h"
 
 int main() {
     ReadStartupSettings();
     SetWindowCloseHandler(LogOffAndExit);
+    SetClockHook(UpdateClock);
+    SetLogOffHook(LogOff);
     RegisterBuiltins();
 
     EnterGraphicsMode();
