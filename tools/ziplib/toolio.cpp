@@ -43,6 +43,18 @@ Text CurrentDosDirectory() {
     return path;
 }
 
+// A bare name as a DOS path of the current directory, so the platform resolves it (aliases
+// included) as it resolves every other path.
+Text InCurrentDirectory(const Text& name) {
+    Text dir = CurrentDosDirectory();
+    return dir.back() == '\\' ? dir + name : dir + "\\" + name;
+}
+
+bool HostExists(const std::string& hostPath) {
+    struct stat st;
+    return !hostPath.empty() && lstat(hostPath.c_str(), &st) == 0;
+}
+
 // A DOS path whose last component may not exist yet.
 std::string ResolveDosPath(const Text& dosPath) {
     Text path = dosPath;
@@ -85,22 +97,17 @@ std::string ToolHostPath(const Text& argument) {
     if (argument.empty()) return "";
     if (g_standalone) return argument;
     if (!IsBareName(argument)) return ResolveDosPath(argument);
-    std::string current = ToolCurrentDirectory();
-    std::string here = current.empty() ? "" : FindInDirectory(current, argument);
-    if (!here.empty()) return here;
+    std::string here = ResolveDosPath(InCurrentDirectory(argument));
+    if (HostExists(here)) return here;
+    // a program file found in the working directory (a self-extracting archive) is named bare
     std::string work = FindInDirectory(WorkingDirectory(), argument);
-    if (!work.empty()) return work;
-    return current.empty() ? "" : current + "/" + argument;
+    return work.empty() ? here : work;
 }
 
 std::string ToolOutputPath(const Text& argument) {
     if (argument.empty()) return "";
     if (g_standalone) return argument;
-    if (!IsBareName(argument)) return ResolveDosPath(argument);
-    std::string current = ToolCurrentDirectory();
-    if (current.empty()) return "";
-    std::string here = FindInDirectory(current, argument);
-    return here.empty() ? current + "/" + argument : here;
+    return ResolveDosPath(IsBareName(argument) ? InCurrentDirectory(argument) : argument);
 }
 
 Text ToolBaseName(const Text& path) {
@@ -125,9 +132,25 @@ bool ReadArgumentFile(const Text& argument, std::string& content) {
     return !host.empty() && HostReadFile(host, content);
 }
 
+bool ReadDataFile(const Text& argument, std::string& content) {
+    if (g_standalone) return HostReadFile(argument, content);
+    return ReadWholeFile(argument, content);
+}
+
+bool DataFileExists(const Text& argument) {
+    if (g_standalone) return HostIsFile(argument);
+    return FileExists(argument) == kTrue;
+}
+
+bool SameHostFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return !a.empty() && !b.empty() && stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool ReadToolListFile(const Text& argument, const char* blanks, TextArray& entries) {
     std::string content;
-    if (!ReadArgumentFile(argument, content)) return false;
+    if (!ReadDataFile(argument, content)) return false;
     Text trailing = Text("\r") + blanks;
     size_t start = 0;
     while (start < content.size()) {

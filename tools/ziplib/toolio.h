@@ -9,9 +9,10 @@ void SetToolStandalone(bool standalone);
 bool ToolStandalone();
 void ToolPrint(const Text& line);
 
-// The host path of a path argument. A bare name that is not in the current DOS directory is
-// taken from the working directory (list files such as @ZIPLIST.DAT live there). A name that
-// does not exist yet resolves to where it would be created. Empty when it cannot resolve.
+// The host path of a path argument, resolved by the platform (aliases included); a bare name
+// is in the current DOS directory (else, for a program file found there, the working
+// directory). A name that does not exist yet resolves to where it would be created. Empty when
+// it cannot resolve.
 std::string ToolHostPath(const Text& argument);
 // The host path of a file a tool writes: a bare name is in the current DOS directory.
 std::string ToolOutputPath(const Text& argument);
@@ -26,7 +27,13 @@ Text WithDefaultExtension(const Text& path, const Text& ext);
 Text FirstFileArgument(const TextArray& arguments, const Text& ext);
 // Reads the whole file a path argument names (resolved as ToolHostPath does).
 bool ReadArgumentFile(const Text& argument, std::string& content);
-// Appends the entries of a list file (@LIST), one a line, with the blanks (and a trailing
+// The program's own data files named in a command line (@ZIPLIST.DAT and its exact list): a
+// bare name is always the working directory's file, never one of the current DOS directory.
+bool ReadDataFile(const Text& argument, std::string& content);
+bool DataFileExists(const Text& argument);
+// Whether two host paths name the same file.
+bool SameHostFile(const std::string& a, const std::string& b);
+// Appends the entries of a list file (@LIST, read as ReadDataFile reads), one a line, with the blanks (and a trailing
 // carriage return) trimmed from both ends; empty lines are passed over. False when the file
 // cannot be read.
 bool ReadToolListFile(const Text& argument, const char* blanks, TextArray& entries);
