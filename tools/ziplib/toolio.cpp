@@ -43,12 +43,6 @@ Text CurrentDosDirectory() {
     return path;
 }
 
-// A bare name as a DOS path of the current directory, so the platform resolves it (aliases
-// included) as it resolves every other path.
-Text InCurrentDirectory(const Text& name) {
-    Text dir = CurrentDosDirectory();
-    return dir.back() == '\\' ? dir + name : dir + "\\" + name;
-}
 
 bool HostExists(const std::string& hostPath) {
     struct stat st;
@@ -76,6 +70,11 @@ std::string ResolveDosPath(const Text& dosPath) {
 
 }  // namespace
 
+Text ToolCurrentDosPath(const Text& name) {
+    Text dir = CurrentDosDirectory();
+    return dir.back() == '\\' ? dir + name : dir + "\\" + name;
+}
+
 void SetToolStandalone(bool standalone) { g_standalone = standalone; }
 bool ToolStandalone() { return g_standalone; }
 
@@ -97,7 +96,7 @@ std::string ToolHostPath(const Text& argument) {
     if (argument.empty()) return "";
     if (g_standalone) return argument;
     if (!IsBareName(argument)) return ResolveDosPath(argument);
-    std::string here = ResolveDosPath(InCurrentDirectory(argument));
+    std::string here = ResolveDosPath(ToolCurrentDosPath(argument));
     if (HostExists(here)) return here;
     // a program file found in the working directory (a self-extracting archive) is named bare
     std::string work = FindInDirectory(WorkingDirectory(), argument);
@@ -107,7 +106,7 @@ std::string ToolHostPath(const Text& argument) {
 std::string ToolOutputPath(const Text& argument) {
     if (argument.empty()) return "";
     if (g_standalone) return argument;
-    return ResolveDosPath(IsBareName(argument) ? InCurrentDirectory(argument) : argument);
+    return ResolveDosPath(IsBareName(argument) ? ToolCurrentDosPath(argument) : argument);
 }
 
 Text ToolBaseName(const Text& path) {

@@ -16,6 +16,8 @@ void ToolPrint(const Text& line);
 std::string ToolHostPath(const Text& argument);
 // The host path of a file a tool writes: a bare name is in the current DOS directory.
 std::string ToolOutputPath(const Text& argument);
+// A bare name as a DOS path of the current DOS directory, for the platform to resolve.
+Text ToolCurrentDosPath(const Text& name);
 // The host directory that stands for the current DOS directory.
 std::string ToolCurrentDirectory();
 // The last component of a DOS or host path.
