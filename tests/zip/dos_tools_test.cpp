@@ -1,0 +1,55 @@
+// The built-in archivers on the platform's DOS services: names resolved as the platform
+// resolves them (aliases included), directories searched by the DOS search.
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "pkzip/pkzip.h"
+#include "pkzipfix/pkzipfix.h"
+#include "platform/dos.h"
+#include "platform/drives_fixture.h"
+#include "zip/zipdir.h"
+#include "ziplib/toolio.h"
+
+using namespace zipfixtures;
+using testsupport::Exists;
+using testsupport::ReadFile;
+
+namespace {
+
+struct DosTools : DosDrives {
+    void SetUp() override {
+        DosDrives::SetUp();
+        SetToolStandalone(false);
+    }
+    void TearDown() override {
+        SetToolStandalone(true);
+        DosDrives::TearDown();
+    }
+};
+
+}  // namespace
+
+// "*.*" takes a name without an extension, as the DOS search does.
+TEST_F(DosTools, PkzipStarDotStarTakesNamesWithoutExtension) {
+    Put(c / "README", "read me\n");
+    Put(c / "A.TXT", "a\n");
+    RunPkzip({"C:\\OUT.ZIP", "C:\\*.*"});
+    ZipDirectory d = ReadZipDirectoryFromBytes(ReadFile(c / "OUT.ZIP"));
+    ASSERT_EQ(d.count, 2);
+    EXPECT_EQ(ZipMemberLineName(d.lines[1]), "A.TXT");
+    EXPECT_EQ(ZipMemberLineName(d.lines[2]), "README");
+}
+
+// A bare name in the current DOS directory is resolved by the platform, so an archive with a
+// host name that is not 8.3 is found by its alias.
+TEST_F(DosTools, PkzipfixFindsAnArchiveByItsAlias) {
+    std::string whole = BuildArchive({{RawMember{"ONE.TXT", "one"}}});
+    Put(c / "DL/my archive.zip", whole.substr(0, whole.find(std::string("PK\x01\x02", 4))));
+    Text alias = DosNameForHost(c / "DL", "my archive.zip");
+    ASSERT_NE(alias.find('~'), Text::npos) << alias;
+    SelectDrive("C:");
+    ChangeDirectory("C:\\DL");
+    RunPkzipFix({alias});
+    EXPECT_TRUE(Exists(c / "DL/PKFIXED.ZIP"));
+    EXPECT_EQ(Shell("unzip -tq '" + c / "DL/PKFIXED.ZIP'"), 0);
+}
