@@ -351,3 +351,22 @@ TEST(PkzipFix, CraftedHeadersRecoverOnlyRealMembers) {
     EXPECT_EQ(found[0].name, "REAL.TXT");
     EXPECT_EQ(found[0].localOffset, crafted.size());
 }
+
+// A bzip2 member (a method the reader does not inflate itself) is tested and extracted as
+// Info-ZIP does.
+TEST(Pkunzip, Bzip2MembersAreRead) {
+    TempDir dir;
+    ASSERT_EQ(Python(dir.path, "import zipfile\n"
+                               "with zipfile.ZipFile('BZ.ZIP', 'w') as z:\n"
+                               "    z.writestr(zipfile.ZipInfo('B.TXT'), b'bzip2 data ' * 100, compress_type=zipfile.ZIP_BZIP2)\n"),
+              0);
+    ASSERT_EQ(Shell("unzip -tq '" + dir / "BZ.ZIP'"), 0);
+    Tool test = RunTool(RunPkunzip, {dir / "BZ.ZIP", "-t"});
+    EXPECT_EQ(test.result, 0) << test.output;
+    fs::create_directories(dir / "out");
+    Tool extract = RunTool(RunPkunzip, {dir / "BZ.ZIP", dir / "out/"});
+    EXPECT_EQ(extract.result, 0) << extract.output;
+    std::string expected;
+    for (int i = 0; i < 100; ++i) expected += "bzip2 data ";
+    EXPECT_EQ(ReadFile(dir / "out/B.TXT"), expected);
+}

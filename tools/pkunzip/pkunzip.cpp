@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -106,6 +107,56 @@ struct ArchiveFile {
     }
 };
 
+// Members of a method the reader does not inflate itself (bzip2, LZMA, XZ) are read through
+// libzip, once the directory has been judged by the reader's rules.
+class OtherMethods {
+public:
+    explicit OtherMethods(std::string hostPath) : hostPath_(std::move(hostPath)) {}
+    ~OtherMethods() {
+        if (za_ != nullptr) zip_discard(za_);
+    }
+    OtherMethods(const OtherMethods&) = delete;
+    OtherMethods& operator=(const OtherMethods&) = delete;
+
+    static bool Handles(const ArchiveMember& m) {
+        return m.problem.empty() && !(m.flags & 0x0001) && m.method != 0 && m.method != 8 &&
+               zip_compression_method_supported(m.method, 0) != 0;
+    }
+    std::string Read(const ArchiveMember& m, const ArchiveSink& sink) {
+        if (!tried_) {
+            tried_ = true;
+            int error = 0;
+            za_ = zip_open(hostPath_.c_str(), ZIP_RDONLY, &error);
+        }
+        const char* name = za_ == nullptr ? nullptr : zip_get_name(za_, m.index, ZIP_FL_ENC_RAW);
+        if (name == nullptr || m.name != name) return "cannot be read";
+        zip_file_t* f = zip_fopen_index(za_, m.index, 0);
+        if (f == nullptr) return "cannot be read";
+        std::string buffer(65536, '\0');
+        zip_int64_t n;
+        std::string problem;
+        while ((n = zip_fread(f, buffer.data(), buffer.size())) > 0)
+            if (!sink(buffer.data(), size_t(n))) {
+                problem = "cannot be written";
+                break;
+            }
+        if (problem.empty() && n < 0)
+            problem = zip_error_code_zip(zip_file_get_error(f)) == ZIP_ER_CRC ? "fails CRC check" : "is damaged";
+        zip_fclose(f);
+        return problem;
+    }
+
+private:
+    std::string hostPath_;
+    zip_t* za_ = nullptr;
+    bool tried_ = false;
+};
+
+// A member's data to the sink: "" when it was whole and sound, else why not.
+std::string ReadMember(const ArchiveFile& file, OtherMethods& others, const ArchiveMember& m, const ArchiveSink& sink) {
+    return OtherMethods::Handles(m) ? others.Read(m, sink) : ReadMemberData(m, file.read, sink);
+}
+
 void List(const std::vector<const ArchiveMember*>& members, const Options& o) {
     std::vector<const ArchiveMember*> shown = members;
     if (o.sortByName)
@@ -130,12 +181,13 @@ void List(const std::vector<const ArchiveMember*>& members, const Options& o) {
     ToolPrint(line);
 }
 
-int Test(const ArchiveFile& file, const std::vector<const ArchiveMember*>& members, const Text& archive) {
+int Test(const ArchiveFile& file, OtherMethods& others, const std::vector<const ArchiveMember*>& members,
+         const Text& archive) {
     int errors = 0;
     ArchiveSink discard = [](const char*, size_t) { return true; };
     for (const ArchiveMember* m : members) {
         if (IsDirectoryMember(m->name)) continue;
-        std::string problem = ReadMemberData(*m, file.read, discard);
+        std::string problem = ReadMember(file, others, *m, discard);
         if (problem.empty()) {
             ToolPrint("  Testing: " + PrintableName(m->name) + "   OK");
         } else {
@@ -167,8 +219,8 @@ bool MakeParents(const std::string& destination, const std::vector<std::string>&
 // Streams a member into a temporary file beside its target and renames it into place, so a
 // failed member leaves neither half a file nor the temporary one, and a link at the target is
 // replaced, not followed. Empty, or why the member was not extracted.
-std::string WriteMember(const ArchiveFile& file, const ArchiveMember& m, const std::string& dir,
-                        const std::string& target) {
+std::string WriteMember(const ArchiveFile& file, OtherMethods& others, const ArchiveMember& m,
+                        const std::string& dir, const std::string& target) {
     std::string temporary = dir + "/.korvedil-XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) return "cannot be written";
@@ -182,7 +234,7 @@ std::string WriteMember(const ArchiveFile& file, const ArchiveMember& m, const s
         }
         return true;
     };
-    std::string problem = ReadMemberData(m, file.read, sink);
+    std::string problem = ReadMember(file, others, m, sink);
     fchmod(fd, 0644);
     if (close(fd) != 0 && problem.empty()) problem = "cannot be written";
     if (problem.empty() && rename(temporary.c_str(), target.c_str()) != 0) problem = "cannot be written";
@@ -195,8 +247,8 @@ std::string WriteMember(const ArchiveFile& file, const ArchiveMember& m, const s
     return "";
 }
 
-int Extract(const ArchiveFile& file, const std::vector<const ArchiveMember*>& members, const Options& o,
-            const std::string& destination, const Text& destinationShown) {
+int Extract(const ArchiveFile& file, OtherMethods& others, const std::vector<const ArchiveMember*>& members,
+            const Options& o, const std::string& destination, const Text& destinationShown) {
     int result = 0;
     auto problem = [&result](int status) { result = std::max(result, status); };
     for (const ArchiveMember* m : members) {
@@ -240,7 +292,7 @@ int Extract(const ArchiveFile& file, const std::vector<const ArchiveMember*>& me
             problem(1);
             continue;
         }
-        std::string why = WriteMember(file, *m, dir, target);
+        std::string why = WriteMember(file, others, *m, dir, target);
         if (!why.empty()) {
             ToolPrint("  PKUNZIP: Warning! " + PrintableName(m->name) + " " + why + "; not extracted");
             problem(why == "cannot be written" ? 1 : 3);
@@ -325,11 +377,12 @@ int RunPkunzip(const TextArray& arguments) {
     for (const std::string& missing : choice.unmatched)
         ToolPrint("  PKUNZIP: Warning! file " + PrintableName(missing) + " not found in the archive");
     int result = choice.unmatched.empty() ? 0 : 1;
+    OtherMethods others(archiveHost);
 
     if (o.mode == Mode::List) {
         List(members, o);
     } else if (o.mode == Mode::Test) {
-        result = std::max(result, Test(file, members, archiveArg));
+        result = std::max(result, Test(file, others, members, archiveArg));
     } else {
         std::string destination = destinationArg.empty() ? ToolCurrentDirectory() : ToolHostPath(destinationArg);
         while (destination.size() > 1 && destination.back() == '/') destination.pop_back();
@@ -339,7 +392,7 @@ int RunPkunzip(const TextArray& arguments) {
         }
         Text shown = destinationArg;
         if (!shown.empty() && !LooksLikeDirectory(shown)) shown += ToolStandalone() ? "/" : "\\";
-        result = std::max(result, Extract(file, members, o, destination, shown));
+        result = std::max(result, Extract(file, others, members, o, destination, shown));
     }
     return result;
 }
