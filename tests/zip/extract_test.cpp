@@ -332,18 +332,22 @@ TEST(Pkunzip, ExtractionStreamsInBoundedMemory) {
     EXPECT_LT(usage.ru_maxrss, 48 * 1024) << "peak resident kilobytes";
 }
 
-// Local headers that claim long names and data descriptors they do not have, one beside the
-// other, and then one real member: only the real member is recovered.
+// Local headers whose names reach to a long run of "PK" bytes, each claiming a data descriptor
+// it does not have, then one real member: only the real member is recovered (each header's
+// search for its descriptor is a lookup, not a walk over the run).
 TEST(PkzipFix, CraftedHeadersRecoverOnlyRealMembers) {
+    const size_t headers = 2000;
     std::string crafted;
-    for (int i = 0; i < 70000; ++i) {
+    for (size_t i = 0; i < headers; ++i) {
+        size_t at = crafted.size();
         Put32(crafted, 0x04034B50);
         Put16(crafted, 20);
         Put16(crafted, 0x0008);  // sizes in a descriptor
         crafted.append(18, '\0');
-        Put16(crafted, 0xFFFF);  // a name reaching over the headers that follow
+        Put16(crafted, uint32_t(headers * 30 - at - 30));  // the data would start at the run
         Put16(crafted, 0);
     }
+    for (int i = 0; i < 1000000; ++i) crafted += "PK";
     std::string real = BuildArchive({{Stored("REAL.TXT", "real data")}});
     std::string whole = crafted + real.substr(0, real.find(std::string("PK\x01\x02", 4)));
     std::vector<RecoveredMember> found = ScanLocalHeaders(whole);
