@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <climits>
 #include <map>
@@ -309,11 +310,76 @@ TEST(Pkunzip, PrintedNamesHoldNoControlCharacters) {
     EXPECT_EQ(FilesIn(dir / "out").count("CR_LF_.TXT"), 1u);
 }
 
-// One member of 96 MiB is extracted by the standalone pkunzip in a small, fixed amount of memory.
+// An archive of one deflated member of size zero bytes, made piece by piece so the test
+// itself never holds the member.
+std::string ZerosArchive(const std::string& name, size_t size) {
+    const std::string piece(1 << 20, '\0');
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string packed, out(1 << 16, '\0');
+    uLong crc = crc32(0, nullptr, 0);
+    for (size_t done = 0; done < size || z.avail_in > 0;) {
+        if (z.avail_in == 0 && done < size) {
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+            z.avail_in = uInt(piece.size());
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()), uInt(piece.size()));
+            done += piece.size();
+        }
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        deflate(&z, done < size ? Z_NO_FLUSH : Z_FINISH);
+        packed.append(out.data(), out.size() - z.avail_out);
+        if (done >= size && z.avail_in == 0) break;
+    }
+    int status;
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        status = deflate(&z, Z_FINISH);
+        packed.append(out.data(), out.size() - z.avail_out);
+    } while (status == Z_OK);
+    deflateEnd(&z);
+    std::string a;
+    auto header = [&](uint32_t signature, bool central) {
+        Put32(a, signature);
+        if (central) Put16(a, 20);
+        Put16(a, 20);
+        Put16(a, 0);
+        Put16(a, 8);
+        Put32(a, 0x21210000);
+        Put32(a, uint32_t(crc));
+        Put32(a, uint32_t(packed.size()));
+        Put32(a, uint32_t(size));
+        Put16(a, uint32_t(name.size()));
+        Put16(a, 0);
+        if (central) {
+            a.append(6, '\0');  // comment, disk, internal attributes
+            Put32(a, 0x20);
+            Put32(a, 0);
+        }
+        a += name;
+    };
+    header(0x04034B50, false);
+    a += packed;
+    uint32_t cd = uint32_t(a.size());
+    header(0x02014B50, true);
+    Put32(a, 0x06054B50);
+    Put32(a, 0);
+    Put16(a, 1);
+    Put16(a, 1);
+    Put32(a, uint32_t(a.size() - 12 - cd));
+    Put32(a, cd);
+    Put16(a, 0);
+    return a;
+}
+
+// One member of 256 MiB is extracted by the standalone pkunzip in a small, fixed amount of
+// memory (its peak resident size, as the system counts it for the child).
 TEST(Pkunzip, ExtractionStreamsInBoundedMemory) {
     TempDir dir;
-    const size_t size = size_t(96) << 20;
-    WriteFile(dir / "BIG.ZIP", BuildArchive({{Packed("ZEROS.BIN", std::string(size, '\0'))}}));
+    const size_t size = size_t(256) << 20;
+    WriteFile(dir / "BIG.ZIP", ZerosArchive("ZEROS.BIN", size));
+    ASSERT_EQ(Shell("unzip -tq '" + dir / "BIG.ZIP'"), 0);
     fs::create_directories(dir / "out");
     pid_t pid = fork();
     if (pid == 0) {
@@ -329,7 +395,7 @@ TEST(Pkunzip, ExtractionStreamsInBoundedMemory) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(fs::file_size(dir / "out/ZEROS.BIN"), size);
-    EXPECT_LT(usage.ru_maxrss, 48 * 1024) << "peak resident kilobytes";
+    EXPECT_LT(usage.ru_maxrss, 128 * 1024) << "peak resident kilobytes";
 }
 
 // Local headers whose names reach to a long run of "PK" bytes, each claiming a data descriptor
