@@ -9,6 +9,7 @@
 #include "platform/screen.h"
 #include "platform/testing.h"
 #include "startup/settings.h"
+#include "support/printer_wait.h"
 #include "tree/dirtree.h"
 #include "tree/tree_fixture.h"
 #include "tree/treewin.h"
@@ -45,8 +46,10 @@ protected:
         platformtest::UseHeadlessScript(script);
         if (load) LoadDirectoryTree(drive);
         Text text = "Source";
+        const int32_t start = platformtest::VirtualClock().ticks;
         try {
             ShowDirectoryTree(text);
+            windowTicks = platformtest::VirtualClock().ticks - start;
         } catch (const ScriptEnded&) {
             ADD_FAILURE() << "the script ended inside the window";
             return "<ended>";
@@ -72,6 +75,7 @@ protected:
         return found;
     }
     std::string Log() { return ReadFile(work / "USERS.LOG"); }
+    int32_t windowTicks = 0;  // virtual clock ticks the last Run spent in the window
 };
 
 TEST_F(TreeWindowSession, KeysMoveTheHighlightAndEnterOpens) {
@@ -86,6 +90,9 @@ TEST_F(TreeWindowSession, KeysMoveTheHighlightAndEnterOpens) {
         {{"key PgDn", "key PgUp", "key Enter"}, ""},
         {{"key End", "key Down", "key Enter"}, "\\D29"},  // Down on the last line changes nothing
         {{"key Up", "key Enter"}, ""},
+        {{"wheel down", "wheel down", "wheel down", "wheel up", "key Enter"}, "\\D02"},  // as Down and Up
+        {{"key End", "wheel down", "key Enter"}, "\\D29"},
+        {{"wheel up", "key Enter"}, ""},
     };
     for (auto& c : cases) {
         ForgetTreeViewMemory();
@@ -111,6 +118,14 @@ TEST_F(TreeWindowSession, ShortTreesDoNotPage) {
     fs::create_directory(driveA / "D12");  // 13 lines: PgDn reaches line 13
     ForgetTreeViewMemory();
     EXPECT_EQ(Run("A:", {"key PgDn", "key Enter"}), "\\D12");
+}
+
+TEST_F(TreeWindowSession, AHeldDownButtonWaitsFiveTicksTwiceThenRuns) {
+    NumberedDirs(driveA, 29);  // B = 20: the Down button spans 93-110, 330-355
+    const Text path = Run("A:", {"move 100 340", "press", "move 101 340", "move 100 340", "move 101 340",
+                                 "move 100 340", "move 101 340", "release", "key Enter"});
+    EXPECT_EQ(windowTicks, 10);
+    EXPECT_GT(path, Text("\\D02")) << "more than the two slow steps";
 }
 
 TEST_F(TreeWindowSession, DriveWithoutSubdirectories) {
@@ -291,6 +306,7 @@ TEST_F(TreeWindowSession, APrinterCommandHasTheWholeListingWhenPrintingEnds) {
     WriteFile(work / "PRINTER.DAT", "|sort -o " + (work / "OUT.TXT") + "\r\n");
     NumberedDirs(driveA, 3);
     EXPECT_EQ(Run("A:", {"key P", "key Esc"}), kCancelMark);
+    ASSERT_TRUE(testsupport::WaitForPrinterChildren());
     std::string out = ReadFile(work / "OUT.TXT");
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 66);
     EXPECT_NE(out.find("Directory Print Utility"), std::string::npos);
