@@ -53,3 +53,15 @@ TEST_F(DosTools, PkzipfixFindsAnArchiveByItsAlias) {
     EXPECT_TRUE(Exists(c / "DL/PKFIXED.ZIP"));
     EXPECT_EQ(Shell("unzip -tq '" + c / "DL/PKFIXED.ZIP'"), 0);
 }
+
+// A bare name is a file of the current DOS directory: a file of that name among the program's
+// own files in the working directory is never taken for it.
+TEST_F(DosTools, BareNameNeverReachesTheWorkingDirectory) {
+    std::string whole = BuildArchive({{RawMember{"ONE.TXT", "one"}}});
+    Put(work / "BROKEN.ZIP", whole.substr(0, whole.find(std::string("PK\x01\x02", 4))));
+    SelectDrive("C:");
+    ChangeDirectory("C:\\");
+    RunPkzipFix({"BROKEN.ZIP"});
+    EXPECT_FALSE(Exists(c / "PKFIXED.ZIP"));
+    EXPECT_FALSE(Exists(work / "PKFIXED.ZIP"));
+}

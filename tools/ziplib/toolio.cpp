@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 
 #include "platform/dos.h"
 #include "platform/programs.h"
+#include "platform/textops.h"
 
 namespace {
 
@@ -98,7 +100,11 @@ std::string ToolHostPath(const Text& argument) {
     if (!IsBareName(argument)) return ResolveDosPath(argument);
     std::string here = ResolveDosPath(ToolCurrentDosPath(argument));
     if (HostExists(here)) return here;
-    // a program file found in the working directory (a self-extracting archive) is named bare
+    // a program file found in the working directory (a self-extracting archive) is named bare;
+    // no other file of the working directory is ever taken for a user's file
+    Text upper = argument;
+    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    if (!EndsWith(upper, ".EXE") && !EndsWith(upper, ".COM")) return here;
     std::string work = FindInDirectory(WorkingDirectory(), argument);
     return work.empty() ? here : work;
 }

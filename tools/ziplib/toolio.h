@@ -10,8 +10,8 @@ bool ToolStandalone();
 void ToolPrint(const Text& line);
 
 // The host path of a path argument, resolved by the platform (aliases included); a bare name
-// is in the current DOS directory (else, for a program file found there, the working
-// directory). A name that does not exist yet resolves to where it would be created. Empty when
+// is in the current DOS directory (a .EXE or .COM missing there: the working directory, where
+// the interpreter also finds programs). A name that does not exist yet resolves to where it would be created. Empty when
 // it cannot resolve.
 std::string ToolHostPath(const Text& argument);
 // The host path of a file a tool writes: a bare name is in the current DOS directory.

@@ -113,7 +113,7 @@ bool WalkDirectory(uint64_t archiveSize, const EndRecord& r, Blocks& blocks, Arc
         return false;
     }
     d.members.clear();
-    d.members.reserve(size_t(r.count));
+    d.members.reserve(size_t(std::min<uint64_t>(r.count, 0x10000)));  // a claim is not trusted
     uint64_t at = start;
     std::string name, extra;
     for (uint64_t k = 0; k < r.count; ++k) {
