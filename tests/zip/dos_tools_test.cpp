@@ -7,6 +7,8 @@
 #include "pkzipfix/pkzipfix.h"
 #include "platform/dos.h"
 #include "platform/drives_fixture.h"
+#include "platform/programs.h"
+#include "startup/builtins.h"
 #include "zip/zipdir.h"
 #include "ziplib/toolio.h"
 
@@ -64,4 +66,24 @@ TEST_F(DosTools, BareNameNeverReachesTheWorkingDirectory) {
     RunPkzipFix({"BROKEN.ZIP"});
     EXPECT_FALSE(Exists(c / "PKFIXED.ZIP"));
     EXPECT_FALSE(Exists(work / "PKFIXED.ZIP"));
+}
+
+// The program's own data files named in its command lines are the working directory's,
+// whatever the current DOS directory holds: the scanner's path list, and the member list.
+TEST_F(DosTools, OwnDataFilesAreTheWorkingDirectorys) {
+    RegisterBuiltins();
+    Put(c / "DOCS/A.TXT", "a");
+    Put(c / "DIRFILE1.DAT", "the user's own\r\n");
+    Put(c / "ZIPLIST.DAT", "C:\\DOCS\\A.TXT\r\n");
+    Put(work / "ZIPLIST.DAT", "C:\\DOCS\\B.TXT\r\n");
+    Put(c / "DOCS/B.TXT", "b");
+    SelectDrive("C:");
+    ChangeDirectory("C:\\");
+    RunExternalProgram("MARROWIN C:DIRFILE1.DAT");
+    EXPECT_EQ(ReadFile(c / "DIRFILE1.DAT"), "the user's own\r\n");
+    EXPECT_NE(ReadFile(work / "DIRFILE1.DAT").find("C:\\DOCS"), std::string::npos);
+    RunExternalProgram("PKZIP -a D:\\OUT @ZIPLIST.DAT");
+    ZipDirectory d = ReadZipDirectoryFromBytes(ReadFile(this->d / "OUT.ZIP"));
+    ASSERT_EQ(d.count, 1);
+    EXPECT_EQ(ZipMemberLineName(d.lines[1]), "B.TXT");
 }
