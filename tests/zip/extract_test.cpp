@@ -13,6 +13,7 @@
 #include "fixtures.h"
 #include "pkunzip/pkunzip.h"
 #include "pkzipfix/pkzipfix.h"
+#include "zip2exe/zip2exe.h"
 #include "platform/dos.h"
 #include "zip/zipdir.h"
 #include "zip/ziplist.h"
@@ -439,4 +440,18 @@ TEST(Pkunzip, Bzip2MembersAreRead) {
     std::string expected;
     for (int i = 0; i < 100; ++i) expected += "bzip2 data ";
     EXPECT_EQ(ReadFile(dir / "out/B.TXT"), expected);
+}
+
+// The tools that rewrite a whole archive in memory refuse one too large for it, without reading.
+TEST(PkzipFix, HugeFilesAreRefusedUnread) {
+    TempDir dir;
+    WriteFile(dir / "HUGE.ZIP", "");
+    ASSERT_EQ(truncate((dir / "HUGE.ZIP").c_str(), kWholeArchiveLimit + 1), 0);  // sparse
+    Tool fix = RunTool(RunPkzipFix, {dir / "HUGE.ZIP"});
+    EXPECT_EQ(fix.result, 3);
+    EXPECT_NE(fix.output.find("is too large to repair"), std::string::npos) << fix.output;
+    Tool exe = RunTool(RunZip2Exe, {dir / "HUGE.ZIP"});
+    EXPECT_EQ(exe.result, 3);
+    EXPECT_NE(exe.output.find("is too large to convert"), std::string::npos) << exe.output;
+    EXPECT_FALSE(Exists(dir / "HUGE.EXE"));
 }

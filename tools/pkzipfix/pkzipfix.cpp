@@ -145,6 +145,10 @@ int RunPkzipFix(const TextArray& arguments) {
         return 1;
     }
     std::string archive;
+    if (ArgumentFileSize(name) > kWholeArchiveLimit) {
+        ToolPrint("  PKZIPFIX: " + name + " is too large to repair");
+        return 3;
+    }
     if (!ReadArgumentFile(name, archive)) {
         ToolPrint("  PKZIPFIX: " + name + " not found");
         return 2;

@@ -137,6 +137,13 @@ bool ReadArgumentFile(const Text& argument, std::string& content) {
     return !host.empty() && HostReadFile(host, content);
 }
 
+int64_t ArgumentFileSize(const Text& argument) {
+    std::string host = ToolHostPath(argument);
+    struct stat st;
+    if (host.empty() || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return int64_t(st.st_size);
+}
+
 bool ReadDataFile(const Text& argument, std::string& content) {
     if (g_standalone) return HostReadFile(argument, content);
     return ReadWholeFile(argument, content);

@@ -29,6 +29,11 @@ Text WithDefaultExtension(const Text& path, const Text& ext);
 Text FirstFileArgument(const TextArray& arguments, const Text& ext);
 // Reads the whole file a path argument names (resolved as ToolHostPath does).
 bool ReadArgumentFile(const Text& argument, std::string& content);
+// The tools that rewrite an archive in memory (ZIP2EXE, PKZIPFIX) take none larger than this,
+// so a huge file is refused instead of exhausting the program's memory.
+constexpr int64_t kWholeArchiveLimit = int64_t(1) << 30;
+// The size of the file a path argument names; -1 when there is none.
+int64_t ArgumentFileSize(const Text& argument);
 // The program's own data files named in a command line (@ZIPLIST.DAT and its exact list): a
 // bare name is always the working directory's file, never one of the current DOS directory.
 bool ReadDataFile(const Text& argument, std::string& content);
