@@ -133,13 +133,14 @@ public:
         zip_file_t* f = zip_fopen_index(za_, m.index, 0);
         if (f == nullptr) return "cannot be read";
         std::string buffer(65536, '\0');
-        zip_int64_t n;
+        zip_int64_t n = 0;
+        uint64_t produced = 0;
         std::string problem;
-        while ((n = zip_fread(f, buffer.data(), buffer.size())) > 0)
-            if (!sink(buffer.data(), size_t(n))) {
-                problem = "cannot be written";
-                break;
-            }
+        while (problem.empty() && (n = zip_fread(f, buffer.data(), buffer.size())) > 0) {
+            produced += uint64_t(n);
+            if (produced > m.size) problem = "is longer than the directory says";
+            else if (!sink(buffer.data(), size_t(n))) problem = "cannot be written";
+        }
         if (problem.empty() && n < 0)
             problem = zip_error_code_zip(zip_file_get_error(f)) == ZIP_ER_CRC ? "fails CRC check" : "is damaged";
         zip_fclose(f);
