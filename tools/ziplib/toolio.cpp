@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/programs.h"
 #include "platform/textops.h"
+#include "ziplib/names.h"
 
 namespace {
 
@@ -82,7 +83,9 @@ bool ToolStandalone() { return g_standalone; }
 
 void ToolPrint(const Text& line) {
     if (g_standalone) {
-        fwrite(line.data(), 1, line.size(), stdout);
+        // whatever a line quotes (an argument, a name), the terminal gets no control character
+        const Text shown = PrintableName(line);
+        fwrite(shown.data(), 1, shown.size(), stdout);
         fputc('\n', stdout);
     } else {
         ProgramPrintLine(line);
