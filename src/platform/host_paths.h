@@ -59,5 +59,6 @@ int DriveErrorFromErrno(int drive, int hostErrno);
 // The listing cache must not serve a directory the program itself has just changed.
 void ForgetDirectoryOf(const std::string& hostPath);
 
-// Renames a host entry without ever replacing an existing one; the host errno or 0.
-int RenameHostEntry(const std::string& from, const std::string& to);
+// Renames a host entry of a drive (-1: the working directory) without ever replacing an
+// existing one, both directories resolved beneath the drive's root; the host errno or 0.
+int RenameHostEntry(int drive, const std::string& from, const std::string& to);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/beneath.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/host_paths.h"
@@ -33,10 +34,11 @@ bool WriteAll(int fd, const std::string& content, int& error) {
 int OpenForReading(const Text& path, int& fd) {
     std::string host;
     struct stat st;
-    int error = ResolveExisting(path, BareName::WorkingDirectory, host, st);
+    DosTarget t;
+    int error = ResolveExisting(path, BareName::WorkingDirectory, host, st, &t);
     if (error) return error;
     if (S_ISDIR(st.st_mode)) return 75;
-    fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = OpenOnDrive(t.drive, host, O_RDONLY);
     return fd < 0 ? DosErrorFromErrno(errno, false) : 0;
 }
 
@@ -45,20 +47,22 @@ int OpenForReading(const Text& path, int& fd) {
 int OpenForWriting(const Text& path, int flags, bool replacing, int& fd) {
     std::string host;
     bool exists = false;
-    int error = ResolveForCreate(path, BareName::WorkingDirectory, host, exists);
+    DosTarget t;
+    int error = ResolveForCreate(path, BareName::WorkingDirectory, host, exists, &t);
     if (error) return error;
     struct stat st;
     if (exists && stat(host.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return 75;
         if (!OwnerWritable(st)) return replacing ? 87 : 75;
     }
-    fd = open(host.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    fd = OpenOnDrive(t.drive, host, flags | O_WRONLY | O_CREAT, 0666);
     if (fd >= 0) {
         if (!exists) ForgetDirectoryOf(host);
         return 0;
     }
     int hostError = errno;
-    if ((hostError == EACCES || hostError == EPERM) && (replacing || !exists)) return RefusedCreateError(host);
+    if ((hostError == EACCES || hostError == EPERM || hostError == EXDEV) && (replacing || !exists))
+        return RefusedCreateError(host);
     return DosErrorFromErrno(hostError, false);
 }
 
