@@ -154,24 +154,28 @@ int WalkBeneath(int rootFd, const std::string& root, const std::string& rel, int
     return openat(stack.Top(), ".", flags | O_CLOEXEC, mode);
 }
 
-int OpenBeneath(int rootFd, const std::string& root, const std::string& rel, int flags, mode_t mode) {
+int OpenBeneath(int rootFd, const std::string& root, const std::string& rel, int flags, mode_t mode, bool kernel) {
 #ifdef SYS_openat2
-    open_how how{};
-    how.flags = static_cast<unsigned long long>(flags | O_CLOEXEC);
-    how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    const char* path = rel.empty() ? "." : rel.c_str();
-    long fd = syscall(SYS_openat2, rootFd, path, &how, sizeof how);
-    if (fd >= 0) return int(fd);
-    // EXDEV also stands for an absolute link, which may still point into the drive
-    if (errno != ENOSYS && errno != EPERM && errno != EXDEV && errno != EINVAL && errno != E2BIG &&
-        errno != EAGAIN)
-        return -1;
+    if (kernel) {
+        open_how how{};
+        how.flags = static_cast<unsigned long long>(flags | O_CLOEXEC);
+        how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        const char* path = rel.empty() ? "." : rel.c_str();
+        long fd = syscall(SYS_openat2, rootFd, path, &how, sizeof how);
+        if (fd >= 0) return int(fd);
+        // EXDEV also stands for an absolute link, which may still point into the drive
+        if (errno != ENOSYS && errno != EPERM && errno != EXDEV && errno != EINVAL && errno != E2BIG &&
+            errno != EAGAIN)
+            return -1;
+    }
+#else
+    (void)kernel;
 #endif
     return WalkBeneath(rootFd, root, rel, flags, mode);
 }
 
-int OpenOnDriveImpl(int drive, const std::string& hostPath, int flags, mode_t mode) {
+int OpenOnDriveImpl(int drive, const std::string& hostPath, int flags, mode_t mode, bool kernel = true) {
     const DosState& s = Dos();
     if (drive < 0 || !s.drives.Mapped(drive)) return open(hostPath.c_str(), flags | O_CLOEXEC, mode);
     const std::string& root = s.drives.root[drive];
@@ -182,7 +186,7 @@ int OpenOnDriveImpl(int drive, const std::string& hostPath, int flags, mode_t mo
     }
     int rootFd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0) return -1;
-    int fd = OpenBeneath(rootFd, root, rel, flags, mode);
+    int fd = OpenBeneath(rootFd, root, rel, flags, mode, kernel);
     int saved = errno;
     close(rootFd);
     errno = saved;
@@ -193,6 +197,10 @@ int OpenOnDriveImpl(int drive, const std::string& hostPath, int flags, mode_t mo
 
 int OpenOnDrive(int drive, const std::string& hostPath, int flags, mode_t mode) {
     return OpenOnDriveImpl(drive, hostPath, flags, mode);
+}
+
+int OpenOnDriveWalking(int drive, const std::string& hostPath, int flags, mode_t mode) {
+    return OpenOnDriveImpl(drive, hostPath, flags, mode, false);
 }
 
 int OpenParentOnDrive(int drive, const std::string& hostPath, std::string& name) {

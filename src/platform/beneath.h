@@ -10,6 +10,8 @@
 
 // open() of a host path found on the drive; -1 with errno.
 int OpenOnDrive(int drive, const std::string& hostPath, int flags, mode_t mode = 0);
+// OpenOnDrive by its own walk, one component at a time, as where the kernel lacks openat2.
+int OpenOnDriveWalking(int drive, const std::string& hostPath, int flags, mode_t mode = 0);
 // The directory holding hostPath, opened O_PATH beneath the drive's root, and the last
 // component's name; -1 with errno. For unlinkat, renameat2, mkdirat and fstatat.
 int OpenParentOnDrive(int drive, const std::string& hostPath, std::string& name);
