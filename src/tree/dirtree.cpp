@@ -82,10 +82,12 @@ void ReadTreeFile() {
 }
 
 void BuildTreeFromScan(const Text& drive) {
+    // A path list that cannot be emptied first would still be an earlier scan's after this one.
+    const bool listFresh = WriteWholeFile(kPathListOther, "");
     RunScanner(drive, kPathListOther);
     std::string content;
     TextArray paths;
-    if (ReadWholeFile(kPathListOther, content)) ReadListLines(content, kMaxTreeLines - 1, paths);
+    if (listFresh && ReadWholeFile(kPathListOther, content)) ReadListLines(content, kMaxTreeLines - 1, paths);
     for (Text& path : paths) path = FormatTreeLine(path);
     ReplaceTree(paths);
 }
