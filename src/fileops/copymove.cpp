@@ -117,6 +117,7 @@ void CopyOrMoveMarked(FileList& list, const Text& sourceDir, const Text& destDir
 
     HidePointer();
     DrawProgressPanel(list, sourceDir, destDir, verb, destSize);
+    BeginCopyRun();
 
     int filesDone = 0;
     int64_t bytesDone = 0;

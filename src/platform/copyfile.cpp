@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/alias.h"
@@ -50,8 +51,8 @@ int DestinationHostPath(const std::string& sourceHost, const Text& dest, std::st
     return 0;
 }
 
-// The files this run of the program has created by copying, with the DOS path each was
-// created under: no copy to another name may overwrite one of them.
+// The files the current run of copies has created, with the DOS path each was created under:
+// no copy of the run to another name may overwrite one of them.
 struct FileIdentity {
     dev_t device;
     ino_t inode;
@@ -60,7 +61,11 @@ struct FileIdentity {
 struct IdentityHash {
     size_t operator()(const FileIdentity& f) const { return std::hash<ino_t>()(f.inode) * 31 + f.device; }
 };
-std::unordered_map<FileIdentity, Text, IdentityHash> g_created;
+struct CreatedFile {
+    Text dosPath;
+    struct timespec stamp;  // the source's, given to the copy: a later file in its inode differs
+};
+std::unordered_map<FileIdentity, CreatedFile, IdentityHash> g_created;
 constexpr size_t kMaxRemembered = 1'000'000;
 
 // The source of the last successful copy, as it was opened.
@@ -141,6 +146,7 @@ struct CopyJob {
     int source = -1, dest = -1;
     std::string destHost;
     bool removePartial = false;
+    std::optional<FileIdentity> created;  // the destination, when this copy created it
 
     int Run(const Text& sourcePath, const Text& destPath, std::vector<char>& buffer);
     int Transfer(std::vector<char>& buffer);
@@ -182,7 +188,9 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
         if (destStat.st_dev == sourceStat.st_dev && destStat.st_ino == sourceStat.st_ino) return 86;
         // Nor may one copy replace another made by this run under a different name.
         auto made = g_created.find(FileIdentity{destStat.st_dev, destStat.st_ino});
-        if (made != g_created.end() && made->second != destDos) return 58;
+        if (made != g_created.end() && made->second.dosPath != destDos &&
+            made->second.stamp.tv_sec == destStat.st_mtim.tv_sec && made->second.stamp.tv_nsec == destStat.st_mtim.tv_nsec)
+            return 58;
         // Read-only refuses the create for every user, root included, as on the PC.
         if (S_ISREG(destStat.st_mode) && !(destStat.st_mode & S_IWUSR)) return 87;
     }
@@ -204,10 +212,7 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
     if (fresh && UpperCased(destName) != UpperCased(to.name) && !to.name.empty())
         GiveDosName(HostParent(destHost), destName, UpperCased(to.name));
     struct stat made;
-    if (fstat(dest, &made) == 0) {
-        if (g_created.size() > kMaxRemembered) g_created.clear();
-        g_created[FileIdentity{made.st_dev, made.st_ino}] = destDos;
-    }
+    if (fresh && fstat(dest, &made) == 0) created = FileIdentity{made.st_dev, made.st_ino};
     // The new file starts with no hidden or system bits of an old file of that name.
     if (!fresh) fremovexattr(dest, "user.DOSATTRIB");
 
@@ -223,7 +228,10 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
     if (int number = Transfer(buffer)) return number;
 
     struct timespec stamps[2] = {sourceStat.st_atim, sourceStat.st_mtim};
-    futimens(dest, stamps);
+    if (futimens(dest, stamps) == 0 && created) {
+        if (g_created.size() > kMaxRemembered) g_created.clear();
+        g_created[*created] = CreatedFile{destDos, sourceStat.st_mtim};
+    }
     g_copied = CopiedSource{UpperCased(sourcePath), sourceStat};
     return 0;
 }
@@ -269,6 +277,7 @@ void CopyJob::Finish() {
             removePartial = true;
         }
         if (removePartial && unlink(destHost.c_str()) == 0) {
+            if (created) g_created.erase(*created);
             ForgetDirectoryOf(destHost);
             g_filling.valid = false;
         }
@@ -285,6 +294,8 @@ int32_t FreeWorkingMemory() {
         (static_cast<unsigned long long>(info.freeram) + info.bufferram) * info.mem_unit;
     return bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
 }
+
+void BeginCopyRun() { g_created.clear(); }
 
 bool IsLastCopiedSource(const Text& dosPath, const struct stat& st) {
     const struct stat& was = g_copied.st;
