@@ -21,7 +21,8 @@ size_t g_givenEntries = 0;
 
 struct ListedDirectory {
     std::string hostDirectory;
-    std::unordered_map<Text, ListedFile> files;  // by DOS name
+    std::shared_ptr<const DirListing> listing;
+    std::vector<ListedFile> files;  // index for index with the listing's entries
 };
 ListedDirectory g_listed;
 
@@ -42,7 +43,9 @@ void RememberNames(const std::string& path, const DirListing& listing) {
         bool heldByAnother = holder != listing.byDos.end() && listing.entries[holder->second].host != it->first;
         it = heldByAnother ? given.erase(it) : std::next(it);
     }
-    for (const auto& e : listing.entries) given[e.host] = e.dos;
+    // an upper-case 8.3 host name holds its name without being remembered
+    for (const auto& e : listing.entries)
+        if (e.host != e.dos) given[e.host] = e.dos;
     g_givenEntries += given.size();
 }
 
@@ -165,17 +168,25 @@ void GiveDosName(const std::string& hostDirectory, const std::string& hostName, 
     ForgetDirectoryListing(hostDirectory);
 }
 
-void BeginListedDirectory(const std::string& hostDirectory) {
+void BeginListedDirectory(const std::string& hostDirectory, std::shared_ptr<const DirListing> listing) {
     g_listed = ListedDirectory{};
     g_listed.hostDirectory = hostDirectory;
+    g_listed.files.resize(listing ? listing->entries.size() : 0);
+    g_listed.listing = std::move(listing);
 }
 
-void NoteListedFile(const Text& dosName, const std::string& hostName, const struct stat& st) {
-    g_listed.files[dosName] = ListedFile{hostName, st};
+void NoteListedFile(const DirListing::Entry& entry, const struct stat& st) {
+    if (!g_listed.listing || g_listed.files.empty()) return;
+    const auto& entries = g_listed.listing->entries;
+    size_t index = size_t(&entry - entries.data());
+    if (index >= entries.size()) return;
+    g_listed.files[index] = ListedFile{&entry.host, st.st_dev, st.st_ino, st.st_mode};
 }
 
 const ListedFile* FindListedFile(const std::string& hostDirectory, const Text& dosName) {
-    if (g_listed.files.empty() || hostDirectory != g_listed.hostDirectory) return nullptr;
-    auto it = g_listed.files.find(UpperAscii(dosName));
-    return it == g_listed.files.end() ? nullptr : &it->second;
+    if (!g_listed.listing || hostDirectory != g_listed.hostDirectory) return nullptr;
+    const auto& byDos = g_listed.listing->byDos;
+    auto it = byDos.find(UpperAscii(dosName));
+    if (it == byDos.end() || !g_listed.files[size_t(it->second)].host) return nullptr;
+    return &g_listed.files[size_t(it->second)];
 }

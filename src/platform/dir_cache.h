@@ -47,9 +47,12 @@ void GiveDosName(const std::string& hostDirectory, const std::string& hostName, 
 // to its host file as found then: a command on one of those DOS names acts on that host file,
 // or fails when the name no longer denotes it.
 struct ListedFile {
-    std::string host;
-    struct stat st;
+    const std::string* host = nullptr;  // in the listing the files were found in
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
 };
-void BeginListedDirectory(const std::string& hostDirectory);
-void NoteListedFile(const Text& dosName, const std::string& hostName, const struct stat& st);
+void BeginListedDirectory(const std::string& hostDirectory, std::shared_ptr<const DirListing> listing);
+// entry: an entry of that listing
+void NoteListedFile(const DirListing::Entry& entry, const struct stat& st);
 const ListedFile* FindListedFile(const std::string& hostDirectory, const Text& dosName);

@@ -60,7 +60,7 @@ int Search(const Text& spec, bool withDetails, bool bind, const std::function<bo
     int hostError = 0;
     auto listing = GetDirectoryListing(t.dir, hostError);
     if (!listing) return DriveErrorFromErrno(t.drive, hostError);
-    if (bind) BeginListedDirectory(t.dir);
+    if (bind) BeginListedDirectory(t.dir, listing);
     int dirFd = -1;
     bool detailsUnreadable = false;  // a directory that can be read but not searched
     bool probed = false;
@@ -85,7 +85,7 @@ int Search(const Text& spec, bool withDetails, bool bind, const std::function<bo
         return statEntry(e, st) && S_ISREG(st.st_mode);
     };
     auto report = [&](const DirListing::Entry& e, const struct stat& st) {
-        if (bind) NoteListedFile(e.dos, e.host, st);
+        if (bind) NoteListedFile(e, st);
         return found(FoundFile{t.dir, e.host, e.dos, withDetails ? &st : nullptr});
     };
     struct stat st;
@@ -224,7 +224,11 @@ int ListedFileAttributes(const Text& path) {
     const ListedFile* file = FindListedFile(g_details.hostDirectory, path.substr(cut + 1));
     if (!file) return GetFileAttributes(path);
     SetLastErrorNumber(0);
-    return HostAttributes(JoinHost(g_details.hostDirectory, file->host), file->host, file->st);
+    struct stat st{};
+    st.st_dev = file->device;
+    st.st_ino = file->inode;
+    st.st_mode = file->mode;
+    return HostAttributes(JoinHost(g_details.hostDirectory, *file->host), *file->host, st);
 }
 
 int32_t ListedFileSize(const Text& field) {

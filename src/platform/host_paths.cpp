@@ -164,7 +164,7 @@ int HostPathOfLast(const DosTarget& t, std::string& hostPath, bool& exists, cons
     if (bound && t.drive >= 0) {
         *bound = FindListedFile(t.dir, t.name);
         if (*bound) {
-            hostPath = JoinHost(t.dir, (*bound)->host);
+            hostPath = JoinHost(t.dir, *(*bound)->host);
             return 0;
         }
     }
@@ -197,7 +197,7 @@ int ResolveExisting(const Text& dosPath, BareName bare, std::string& hostPath, s
         return t.name.empty() ? DriveErrorFromErrno(t.drive, hostError) : DosErrorFromErrno(hostError, false);
     }
     // the name no longer denotes the file that was listed under it
-    if (bound && (bound->st.st_dev != st.st_dev || bound->st.st_ino != st.st_ino)) return 53;
+    if (bound && (bound->device != st.st_dev || bound->inode != st.st_ino)) return 53;
     hostPath = std::move(found);
     if (target) *target = std::move(t);
     return 0;
@@ -231,7 +231,13 @@ std::string DosPathToHost(const Text& dosPath) {
     SetLastErrorNumber(0);
     std::string host;
     bool exists = false;
-    int error = ResolveForCreate(dosPath, BareName::WorkingDirectory, host, exists, nullptr, false);
+    DosTarget t;
+    int error = ResolveForCreate(dosPath, BareName::WorkingDirectory, host, exists, &t, false);
+    // a listed file is the one the list showed, or none
+    if (!error && exists && t.drive >= 0 && !t.name.empty() && FindListedFile(t.dir, t.name)) {
+        struct stat st;
+        error = ResolveExisting(dosPath, BareName::WorkingDirectory, host, st, nullptr, false);
+    }
     if (error) {
         SetLastErrorNumber(error);
         return {};

@@ -90,6 +90,7 @@ TEST_F(Identity, ANameThatNoLongerDenotesTheListedFileIsAMissingFile) {
         EXPECT_EQ(LastErrorNumber(), 53) << path;
         CopyFile(path, "D:\\COPY.TXT", buffer);
         EXPECT_EQ(LastErrorNumber(), 53) << path;
+        EXPECT_EQ(DosPathToHost(path), "") << path;  // what the tools are handed
     }
     EXPECT_EQ(testsupport::ReadFile(c / "W/Long 00030.txt"), "saved since");
     EXPECT_EQ(testsupport::ReadFile(c / "W/PLAIN.TXT"), "saved since");
