@@ -117,7 +117,10 @@ void CopyOrMoveMarked(FileList& list, const Text& sourceDir, const Text& destDir
 
     HidePointer();
     DrawProgressPanel(list, sourceDir, destDir, verb, destSize);
-    BeginCopyRun();
+    struct CopyRun {
+        CopyRun() { BeginCopyRun(); }
+        ~CopyRun() { EndCopyRun(); }
+    } run;
 
     int filesDone = 0;
     int64_t bytesDone = 0;

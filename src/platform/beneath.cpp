@@ -175,6 +175,22 @@ int OpenBeneath(int rootFd, const std::string& root, const std::string& rel, int
     return WalkBeneath(rootFd, root, rel, flags, mode);
 }
 
+// Drive roots held open while a run of copies lasts, never longer: an open directory keeps its
+// file system from being unmounted.
+struct HeldRoot {
+    std::string path;
+    int fd = -1;
+};
+bool g_holding = false;
+HeldRoot g_held[26];
+
+void ReleaseRoots() {
+    for (HeldRoot& h : g_held) {
+        if (h.fd >= 0) close(h.fd);
+        h = HeldRoot{};
+    }
+}
+
 int OpenOnDriveImpl(int drive, const std::string& hostPath, int flags, mode_t mode, bool kernel = true) {
     const DosState& s = Dos();
     if (drive < 0 || !s.drives.Mapped(drive)) return open(hostPath.c_str(), flags | O_CLOEXEC, mode);
@@ -184,16 +200,29 @@ int OpenOnDriveImpl(int drive, const std::string& hostPath, int flags, mode_t mo
         errno = EXDEV;
         return -1;
     }
-    int rootFd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    HeldRoot& held = g_held[drive];
+    int rootFd = g_holding && held.fd >= 0 && held.path == root ? held.fd : -1;
+    const bool own = rootFd < 0;
+    if (own) rootFd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0) return -1;
     int fd = OpenBeneath(rootFd, root, rel, flags, mode, kernel);
     int saved = errno;
-    close(rootFd);
+    if (own && g_holding) {
+        if (held.fd >= 0) close(held.fd);
+        held = HeldRoot{root, rootFd};
+    } else if (own) {
+        close(rootFd);
+    }
     errno = saved;
     return fd;
 }
 
 }  // namespace
+
+void HoldDriveRoots(bool hold) {
+    g_holding = hold;
+    if (!hold) ReleaseRoots();
+}
 
 int OpenOnDrive(int drive, const std::string& hostPath, int flags, mode_t mode) {
     return OpenOnDriveImpl(drive, hostPath, flags, mode);

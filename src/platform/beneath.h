@@ -8,6 +8,9 @@
 
 #include <string>
 
+// While held, the drive roots opened for the calls below stay open, saving an open per call;
+// released at once when hold is false (an open root keeps a stick from being unmounted).
+void HoldDriveRoots(bool hold);
 // open() of a host path found on the drive; -1 with errno.
 int OpenOnDrive(int drive, const std::string& hostPath, int flags, mode_t mode = 0);
 // OpenOnDrive by its own walk, one component at a time, as where the kernel lacks openat2.

@@ -181,7 +181,7 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
     const Text destDos = UpperCased(destPath);
     struct stat destStat;
     bool fresh = false;  // nothing of that name yet
-    if (StatOnDrive(to.drive, destHost, destStat) != 0) {
+    if (stat(destHost.c_str(), &destStat) != 0) {
         fresh = errno == ENOENT;
     } else {
         // Truncating the source through a second name would destroy it.
@@ -295,7 +295,15 @@ int32_t FreeWorkingMemory() {
     return bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
 }
 
-void BeginCopyRun() { g_created.clear(); }
+void BeginCopyRun() {
+    g_created.clear();
+    HoldDriveRoots(true);
+}
+
+void EndCopyRun() {
+    g_created.clear();
+    HoldDriveRoots(false);
+}
 
 bool IsLastCopiedSource(const Text& dosPath, const struct stat& st) {
     const struct stat& was = g_copied.st;

@@ -191,7 +191,8 @@ int ResolveExisting(const Text& dosPath, BareName bare, std::string& hostPath, s
     error = HostPathOfLast(t, found, exists, &bound);
     if (error) return error;
     if (!exists) return 53;
-    if (StatOnDrive(t.drive, found, st) != 0) {
+    // every component was checked on the way; what is opened later is resolved beneath the root
+    if (stat(found.c_str(), &st) != 0) {
         int hostError = errno;
         if (bound && hostError == ENOENT) return 53;
         return t.name.empty() ? DriveErrorFromErrno(t.drive, hostError) : DosErrorFromErrno(hostError, false);

@@ -124,6 +124,7 @@ TEST_F(Identity, NoCopyOverwritesAFileTheRunCreatedUnderAnotherName) {
     Put(c / "SRC/A.TXT", "first");
     Put(c / "SRC/B.TXT", "second");
     ASSERT_EQ(symlink("A.TXT", (d / "B.TXT").c_str()), 0);  // B.TXT leads to A.TXT inside D:
+    BeginCopyRun();
     CopyFile("C:\\SRC\\A.TXT", "D:\\A.TXT", buffer);
     ASSERT_EQ(LastErrorNumber(), 0);
     CopyFile("C:\\SRC\\B.TXT", "D:\\B.TXT", buffer);
@@ -134,6 +135,11 @@ TEST_F(Identity, NoCopyOverwritesAFileTheRunCreatedUnderAnotherName) {
     CopyFile("C:\\SRC\\A.TXT", "D:\\A.TXT", buffer);
     EXPECT_EQ(LastErrorNumber(), 0);
     EXPECT_EQ(testsupport::ReadFile(d / "A.TXT"), "first again");
+    EndCopyRun();
+    // another run may write it through any name, as DOS overwrites without asking
+    CopyFile("C:\\SRC\\B.TXT", "D:\\B.TXT", buffer);
+    EXPECT_EQ(LastErrorNumber(), 0);
+    EXPECT_EQ(testsupport::ReadFile(d / "A.TXT"), "second");
 }
 
 TEST_F(Identity, AMoveDeletesItsSourceOnlyWhileItIsTheFileItCopied) {
