@@ -61,12 +61,18 @@ int Search(const Text& spec, bool withDetails, bool bind, const std::function<bo
     auto listing = GetDirectoryListing(t.dir, hostError);
     if (!listing) return DriveErrorFromErrno(t.drive, hostError);
     if (bind) BeginListedDirectory(t.dir, listing);
-    int dirFd = -1;
+    int dirFd = -1, dirError = 0;
     bool detailsUnreadable = false;  // a directory that can be read but not searched
     bool probed = false;
     auto statEntry = [&](const DirListing::Entry& e, struct stat& st) -> bool {
-        if (dirFd < 0) dirFd = OpenOnDrive(t.drive, t.dir, O_PATH | O_DIRECTORY);
-        if (dirFd < 0) return false;
+        if (dirFd < 0 && !dirError) {
+            dirFd = OpenOnDrive(t.drive, t.dir, O_PATH | O_DIRECTORY);
+            if (dirFd < 0) dirError = errno;
+        }
+        if (dirFd < 0) {
+            errno = dirError;
+            return false;
+        }
         if (fstatat(dirFd, e.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
         if (!S_ISLNK(st.st_mode)) return true;
         return StatOnDrive(t.drive, JoinHost(t.dir, e.host), st) == 0;
