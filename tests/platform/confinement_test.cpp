@@ -9,6 +9,7 @@
 
 #include "drives_fixture.h"
 #include "platform/beneath.h"
+#include "platform/safe_write.h"
 #include "platform/textops.h"
 
 namespace {
@@ -90,6 +91,8 @@ TEST_F(Confined, NothingOutsideIsDeletedRenamedOrWritten) {
     EXPECT_TRUE(LastErrorFlag());
     EXPECT_FALSE(WriteWholeFile("C:\\OUT\\F.TXT", "overwritten"));
     EXPECT_FALSE(WriteWholeFile("C:\\LINKF.TXT", "overwritten"));
+    EXPECT_FALSE(ReplaceFileSafely("C:\\LINKF.TXT", "overwritten"));  // the editor's save
+    EXPECT_FALSE(ReplaceFileSafely("C:\\OUT\\F.TXT", "overwritten"));
     EXPECT_EQ(testsupport::ReadFile(outside / "F.TXT"), "outside file");
     EXPECT_TRUE(Exists(outside / "SUB/G.TXT"));
     EXPECT_FALSE(Exists(outside / "H.TXT"));
