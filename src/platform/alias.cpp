@@ -133,9 +133,11 @@ std::vector<Text> DosNamesForDirectory(const std::vector<std::string>& hostNames
     }
     std::unordered_set<Text> reserved;  // given to files not present now
     if (!given.empty()) {
-        std::unordered_set<std::string> present(hostNames.begin(), hostNames.end());
-        for (const auto& [host, dos] : given)
-            if (!present.count(host)) reserved.insert(dos);
+        std::unordered_set<const Text*> present;
+        for (size_t i = 0; i < n; ++i)
+            if (const Text* g = givenName(i)) present.insert(g);
+        for (const auto& entry : given)
+            if (!present.count(&entry.second)) reserved.insert(entry.second);
     }
     std::sort(newcomers.begin(), newcomers.end(), [&](size_t a, size_t b) { return hostNames[a] < hostNames[b]; });
     for (size_t i : newcomers) {
