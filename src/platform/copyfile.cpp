@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/alias.h"
+#include "platform/attributes.h"
 #include "platform/beneath.h"
 #include "platform/copyfile.h"
 #include "platform/dir_cache.h"
@@ -192,7 +193,7 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
             made->second.stamp.tv_sec == destStat.st_mtim.tv_sec && made->second.stamp.tv_nsec == destStat.st_mtim.tv_nsec)
             return 58;
         // Read-only refuses the create for every user, root included, as on the PC.
-        if (S_ISREG(destStat.st_mode) && !(destStat.st_mode & S_IWUSR)) return 87;
+        if (S_ISREG(destStat.st_mode) && HostReadOnly(destHost, destStat)) return 87;
     }
     // A file this open itself creates has no old attributes to drop; O_EXCL makes sure of it.
     dest = OpenOnDrive(to.drive, destHost, O_WRONLY | O_CREAT | O_TRUNC | (fresh ? O_EXCL : 0), 0666);

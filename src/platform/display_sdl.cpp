@@ -11,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/screenshot.h"
+#include "platform/window_title.h"
 
 namespace {
 
@@ -30,6 +31,19 @@ bool& ProcessExiting() {
     return exiting;
 }
 
+// SDL falls back to drivers that draw nowhere when there is no display; a window there would
+// run unseen for ever, so they count as no display at all, unless a run without a display
+// was asked for.
+bool ShowsOnADisplay(std::string& error) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    const char* kind = std::getenv("KORVEDIL_DISPLAY");
+    if (kind && std::string(kind) == "headless") return true;
+    if (!name.empty() && name != "offscreen" && name != "dummy") return true;
+    error = "SDL found only its \"" + name + "\" video driver";
+    return false;
+}
+
 class SdlBackend : public DisplayBackend {
 public:
     ~SdlBackend() override {
@@ -44,6 +58,7 @@ public:
             error = SDL_GetError();
             return false;
         }
+        if (!ShowsOnADisplay(error)) return false;
         int scale = 1;
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -51,7 +66,7 @@ public:
             int sx = usable.w / kScreenWidth, sy = (usable.h - 48) / kScreenHeight;
             scale = std::max(1, std::min(sx, sy));
         }
-        window_ = SDL_CreateWindow("DOS Directory/File Utility", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        window_ = SDL_CreateWindow(WindowTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) {
             error = SDL_GetError();
@@ -106,6 +121,10 @@ public:
         int wx = 0, wy = 0;
         SDL_RenderLogicalToWindow(renderer_, float(x), float(y), &wx, &wy);
         SDL_WarpMouseInWindow(window_, wx, wy);
+    }
+
+    void SetTitle(const std::string& utf8) override {
+        if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
     }
 
     void Shutdown() override {
@@ -196,6 +215,14 @@ private:
             out.x = e.motion.x;
             out.y = e.motion.y;
             return true;
+        case SDL_MOUSEWHEEL: {
+            int notches = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches == 0) return false;
+            out.kind = InputKind::Wheel;
+            out.wheel = notches;
+            return true;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             int b = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2
@@ -273,8 +300,7 @@ std::unique_ptr<DisplayBackend> CreateSdlBackend() {
     auto backend = std::make_unique<SdlBackend>();
     std::string error;
     if (!backend->Open(error)) {
-        std::string problem = "cannot open the window (" + error + "); KORVEDIL_DISPLAY=headless runs without one";
-        FatalError("SDL", problem.c_str());
+        FatalErrorWithoutScreen("no display (" + error + "); KORVEDIL_DISPLAY=headless runs without one");
     }
     return backend;
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/attributes.h"
 #include "platform/beneath.h"
 #include "platform/copyfile.h"
 #include "platform/dos.h"
@@ -70,7 +71,7 @@ void DeleteResolved(const Text& path, bool (*keep)(const Text&, const struct sta
         SetLastErrorNumber(error);
         return;
     }
-    if (S_ISDIR(st.st_mode) || !OwnerWritable(st)) {  // DOS deletes neither directories nor read-only files
+    if (S_ISDIR(st.st_mode) || HostReadOnly(host, st)) {  // DOS deletes neither directories nor read-only files
         SetLastErrorNumber(75);
         return;
     }

@@ -49,6 +49,7 @@ struct DisplayCore {
     int keyPollsInRow = 0, mousePollsInRow = 0;
     bool lastKeyReadGotKey = false;  // the pass's key is still being acted on
     int keyPollsWhileClickPending = 0;
+    int pollsWhileWheelPending = 0;
 };
 
 DisplayCore& Core() {
@@ -120,6 +121,10 @@ void HandleEvent(const InputEvent& e) {
         Core().keyPollsWhileClickPending = 0;
         break;
     case InputKind::Close: WindowCloseRequested(); break;
+    case InputKind::Wheel:
+        m.wheelNotches += e.wheel;
+        Core().pollsWhileWheelPending = 0;
+        break;
     }
 }
 
@@ -129,6 +134,11 @@ void PollScript(ScriptedInput& script, PollKind kind) {
     MouseModel& m = Mouse();
     bool mouseOnlyLoop = kind == PollKind::Mouse && c.mousePollsInRow >= kOneSidedPolls;
     if (TypedKeyCount() > 0 && !mouseOnlyLoop) return;
+    // a list takes the wheel in the pass that saw it turn; a loop without a list never does
+    if (m.wheelNotches != 0) {
+        if (++c.pollsWhileWheelPending < kOneSidedPolls) return;
+        m.wheelNotches = 0;
+    }
     if (m.clickPending) {
         if (kind != PollKind::Key || ++c.keyPollsWhileClickPending < kOneSidedPolls) return;
         m.clickPending = false;  // a loop that never reads the mouse missed the click
@@ -302,6 +312,9 @@ void PrepareDisplayForExec() {
         if (ScriptedInput* script = c.backend->Script())
             setenv("KORVEDIL_SCRIPT_LINE", script->ResumePosition().c_str(), 1);
         c.backend->Shutdown();
+        // Should the exec fail, the error screen opens a display afresh (a headless one goes
+        // on from the exported script position).
+        c.backend.reset();
     }
     if (UsingVirtualClock()) setenv("KORVEDIL_VIRTUAL_CLOCK", VirtualClockText(GetVirtualClock()).c_str(), 1);
 }

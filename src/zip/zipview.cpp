@@ -6,11 +6,11 @@
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/input.h"
-#include "startup/actlog.h"
+#include "platform/window_title.h"
 #include "startup/settings.h"
-#include "startup/title.h"
 #include "ui/buttons.h"
 #include "ui/drawvga.h"
+#include "ui/scroll_list.h"
 #include "zip/zipdir.h"
 
 namespace {
@@ -18,7 +18,6 @@ namespace {
 constexpr int kPage = 13;
 constexpr int kTopRow = 7;
 constexpr int kBottomLimit = 20;
-constexpr Rect kTabArea{566, 21, 602, 44};
 const Text kUp = ExtendedKey(kScanUp), kDown = ExtendedKey(kScanDown),
            kPgUp = ExtendedKey(kScanPgUp), kPgDn = ExtendedKey(kScanPgDn);
 
@@ -26,6 +25,7 @@ enum ViewerButton { kBtnUp, kBtnDown, kBtnPgUp, kBtnPgDn, kBtnEnter, kBtnEsc, kB
                     kBtnUnZip, kViewerButtons };
 
 struct Viewer {
+    Text archivePath;
     ZipDirectory dir;
     TextArray tags;
     int count = 0, visible = 0, bottom = 0;
@@ -77,6 +77,7 @@ void DrawRow(const Viewer& v, int row, int background) {
 void DrawRows(const Viewer& v) {
     for (int i = 1; i <= v.visible; ++i) DrawRow(v, i, 0);
     DrawRow(v, v.cursorRow, 4);
+    TitleNamesMember(v.archivePath, ZipMemberLineName(v.dir.lines[v.topLine + v.cursorRow - 1]));
 }
 
 void RedrawPage(Viewer& v) {
@@ -96,52 +97,6 @@ void RedrawPage(Viewer& v) {
     for (const Button& button : v.bar) DrawButton(button, false);
     ShowPointer();
     FlushKeyboardBuffer();
-}
-
-void MoveUp(Viewer& v) {
-    if (--v.cursorRow < 1) {
-        --v.topLine;
-        v.cursorRow = 1;
-    }
-    if (v.topLine < 1) v.topLine = 1;
-}
-
-void MoveDown(Viewer& v) {
-    if (++v.cursorRow > v.visible) {
-        ++v.topLine;
-        v.cursorRow = v.visible;
-        if (v.topLine + v.visible - 1 > v.count) --v.topLine;
-    }
-}
-
-void MovePageUp(Viewer& v) {
-    v.topLine -= kPage;
-    if (v.topLine < 1) {
-        v.topLine = 1;
-        v.cursorRow = 1;
-    }
-}
-
-void MovePageDown(Viewer& v) {
-    v.topLine += kPage;
-    if (v.topLine + kPage > v.count) {
-        v.topLine = v.count - (kPage - 1);
-        v.cursorRow = std::min(v.cursorRow + (kPage - 1), kPage);
-    }
-}
-
-// A move: its button pressed, the cursor changed, then the page drawn again.
-void Move(Viewer& v, ViewerButton which) {
-    HidePointer();
-    DrawButton(v.bar[which], true);
-    switch (which) {
-        case kBtnUp: MoveUp(v); break;
-        case kBtnDown: MoveDown(v); break;
-        case kBtnPgUp: MovePageUp(v); break;
-        case kBtnPgDn: MovePageDown(v); break;
-        default: break;
-    }
-    RedrawPage(v);
 }
 
 void Press(Viewer& v, ViewerButton which) {
@@ -186,6 +141,7 @@ ZipDirectory ReadArchiveDirectory(const Text& archivePath) {
 
 void ShowZipMembers(const Text& archivePath, int& cancelled) {
     Viewer v;
+    v.archivePath = archivePath;
     v.dir = ReadArchiveDirectory(archivePath);
     if (!v.dir.found) {
         NoSignatureNotice();
@@ -203,59 +159,27 @@ void ShowZipMembers(const Text& archivePath, int& cancelled) {
     DrawFrame(v);
     RedrawPage(v);
 
-    int repeatCount = 0;
-    auto repeatStep = [&repeatCount]() {
-        if (repeatCount < 2) WaitTicks(5);
-        ++repeatCount;
-    };
+    ScrollListConfig config;
+    config.firstRow = kTopRow;
+    config.page = kPage;
+    config.pagingFrom = kPage;
+    config.rows = {219, 95, 429, v.bottom * 16 - 16};
+    config.rowClickWaitsRelease = false;  // the Enter button's pressed caption waits for it
+    ScrollList scroll(config, v.topLine, v.cursorRow);
+    scroll.count = v.count;
+    scroll.visible = v.visible;
+    scroll.buttons = v.bar;
+    scroll.buttonCount = kViewerButtons;
+    scroll.drawRows = [&v] { DrawRows(v); };
+    scroll.afterMove = [&v](bool) { RedrawPage(v); };
+    scroll.beforeLogOff = DeleteMemberList;
     for (;;) {
-        Text key = ReadKey();
-        int x = 0, y = 0, buttons = 0;
-        MouseState(x, y, buttons);
-        bool repeated = false;
-        if (buttons == 1) {
-            const Button& pgDn = v.bar[kBtnPgDn];
-            const Button& pgUp = v.bar[kBtnPgUp];
-            if (StrictlyInside(kTabArea, x, y)) {
-                key = "\t";
-            } else if (v.count >= kPage && StrictlyInside(pgDn.box, x, y)) {
-                repeatStep();
-                Move(v, kBtnPgDn);
-                repeated = true;
-                key.clear();
-            } else if (v.count >= kPage && StrictlyInside(pgUp.box, x, y)) {
-                repeatStep();
-                Move(v, kBtnPgUp);
-                repeated = true;
-                key.clear();
-            } else if (219 < x && x < 429 && 95 < y && y < v.bottom * 16 - 16) {
-                v.cursorRow = std::clamp(y / 16 - 5, 1, v.visible);
-                HidePointer();
-                DrawRows(v);
-                ShowPointer();
-                key = "\r";
-            } else if (StrictlyInside(v.bar[kBtnUp].box, x, y)) {
-                repeatStep();
-                Move(v, kBtnUp);
-                repeated = true;
-                key.clear();
-            } else if (StrictlyInside(v.bar[kBtnDown].box, x, y)) {
-                repeatStep();
-                Move(v, kBtnDown);
-                repeated = true;
-                key.clear();
-            } else {
-                Text hit = ButtonKeyAt(&v.bar[kBtnEnter], kViewerButtons - kBtnEnter, x, y);
-                if (!hit.empty()) key = hit;
-            }
-        }
-        if (!repeated) repeatCount = 0;
-
+        const Text key = scroll.Pass();
         if (key == "\r") {
             Press(v, kBtnEnter);
             int m = v.topLine + v.cursorRow - 1;
             v.tags[m] = v.tags[m] == "*" ? " " : "*";
-            Move(v, kBtnDown);
+            scroll.Move(ListMove::Down);
         } else if (key == "+" || key == "-") {
             Press(v, key == "+" ? kBtnPlus : kBtnMinus);
             std::fill(v.tags.begin() + 1, v.tags.end(), key == "+" ? "*" : " ");
@@ -267,19 +191,6 @@ void ShowZipMembers(const Text& archivePath, int& cancelled) {
             DeleteMemberList();
             cancelled = 1;
             return;
-        } else if (v.count >= kPage && key == kPgDn) {
-            Move(v, kBtnPgDn);
-        } else if (v.count >= kPage && key == kPgUp) {
-            Move(v, kBtnPgUp);
-        } else if (key == kDown) {
-            Move(v, kBtnDown);
-        } else if (key == kUp) {
-            Move(v, kBtnUp);
-        } else if (key == "\t") {
-            HidePointer();
-            DeleteMemberList();
-            LogOff();
         }
-        UpdateClock();
     }
 }

@@ -234,3 +234,17 @@ TEST_F(ZipSession, EmptyOptionFileIsFatal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZipSession, TheViewerNamesTheMemberUnderTheBarAndTheWheelMovesIt) {
+    MakeArchive("TOOLS.ZIP", {"ONE.TXT", "TWO.TXT", "THREE.TXT"});
+    Run(std::string(kOpenDl) + "key +\nkey Z\nkey Down\nkey Down\nkey Enter\n" +  // Un ZIP (Tag)
+        "title T.TXT\nwheel down\ntitle T.TXT\nwheel down\ntitle T.TXT\nwheel down\ntitle T.TXT\n"
+        "wheel up\ntitle T.TXT\nkey Esc\nkey Tab\n");
+    const std::string archive = "DOS Directory/File Utility - " + c / "DL/TOOLS.ZIP: ";
+    EXPECT_EQ(ReadFile(work / "T.TXT"), archive + "ONE.TXT\n" + archive + "TWO.TXT\n" + archive +
+                                            "THREE.TXT\n" + archive + "THREE.TXT\n" + archive + "TWO.TXT\n");
+}
+
+}  // namespace
