@@ -233,6 +233,16 @@ HostRun RunHostProgram(const std::vector<std::string>& args, const std::string& 
 std::vector<std::string> HostArguments(const TextArray& arguments) {
     std::vector<std::string> out;
     for (const Text& word : arguments) {
+        // a list file (@LIST): a bare name is the program's own file of the working directory
+        if (word.size() > 1 && word[0] == '@') {
+            Text name = word.substr(1);
+            std::string host;
+            struct stat st;
+            if (name.find_first_of("\\:") != Text::npos) host = DosPathToHost(name);
+            else if (ResolveExisting(name, BareName::WorkingDirectory, host, st) != 0) host = JoinHost(WorkingDirectory(), name);
+            out.push_back(host.empty() ? std::string(word) : "@" + host);
+            continue;
+        }
         bool drive = word.size() >= 2 && IsLetter(word[0]) && word[1] == ':';
         bool path = drive || word.find('\\') != Text::npos;
         std::string host;

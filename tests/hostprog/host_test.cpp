@@ -117,6 +117,20 @@ TEST_F(HostTest, DosPathsBecomeHostPathsAndTheDirectoryIsTheCurrentOne) {
     EXPECT_EQ(ScreenCount(world.c / "DOCS"), 1) << ScreenText();
 }
 
+// A list file named bare is the program's own file of the working directory, never a file of
+// that name in the current DOS directory.
+TEST_F(HostTest, BareListFileIsTheWorkingDirectorys) {
+    std::filesystem::create_directories(world.c / "DOCS");
+    WriteFile(world.c / "DOCS/ZIPLIST.DAT", "C:\\PRIVATE\\PASSWD.TXT\r\n");
+    WriteFile(world.work / "ZIPLIST.DAT", "C:\\DOCS\\A.TXT\r\n");
+    RunExternalProgram("CD \\DOCS");
+    std::vector<std::string> host = HostArguments({"@ZIPLIST.DAT", "@NEW.LST", "@C:\\DOCS\\ZIPLIST.DAT"});
+    ASSERT_EQ(host.size(), 3u);
+    EXPECT_EQ(host[0], "@" + world.work / "ZIPLIST.DAT");
+    EXPECT_EQ(host[1], "@" + world.work / "NEW.LST");
+    EXPECT_EQ(host[2], "@" + world.c / "DOCS/ZIPLIST.DAT");
+}
+
 TEST_F(HostTest, AProgramThatCannotStartSaysSo) {
     Programs("GONE = /nonexistent/program --flag\n");
     RunExternalProgram("GONE");
