@@ -18,16 +18,7 @@ using testsupport::ReadFile;
 
 namespace {
 
-struct DosTools : DosDrives {
-    void SetUp() override {
-        DosDrives::SetUp();
-        SetToolStandalone(false);
-    }
-    void TearDown() override {
-        SetToolStandalone(true);
-        DosDrives::TearDown();
-    }
-};
+struct DosTools : DosDrives {};
 
 }  // namespace
 

@@ -86,10 +86,9 @@ struct Tool {
 };
 template <typename F>
 Tool RunTool(F tool, TextArray arguments) {
-    SetToolStandalone(true);
     testing::internal::CaptureStdout();
     Tool t;
-    t.result = tool(arguments);
+    t.result = RunToolStandalone(tool, arguments);
     t.output = testing::internal::GetCapturedStdout();
     return t;
 }

@@ -7,9 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <limits.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -18,6 +15,7 @@
 
 #include "marrowin/marrowin.h"
 #include "platform/attributes.h"
+#include "platform/beneath.h"
 #include "platform/dos.h"
 
 namespace {
@@ -102,8 +100,7 @@ public:
         hostPath_ = hostRoot;
         while (hostPath_.size() > 1 && hostPath_.back() == '/') hostPath_.pop_back();
         rootDevice_ = DeviceOf(hostPath_, st);
-        char real[PATH_MAX];
-        realRoot_ = realpath(hostPath_.c_str(), real) ? real : hostPath_;
+        drive_ = DriveHoldingHostPath(hostPath_);
         dosPath_ = drivePrefix;
         Walk(fd, 0);
         return true;
@@ -166,16 +163,6 @@ private:
         return options_.deviceOf ? options_.deviceOf(hostPath, st) : st.st_dev;
     }
 
-    // A link's directory belongs to the drive only when it lies below the drive's root.
-    bool InsideDrive(const char* name) const {
-        std::string path = hostPath_ + "/" + name;
-        char real[PATH_MAX];
-        if (!realpath(path.c_str(), real)) return false;
-        if (realRoot_ == "/") return true;
-        size_t n = realRoot_.size();
-        return strncmp(real, realRoot_.c_str(), n) == 0 && (real[n] == 0 || real[n] == '/');
-    }
-
     void ReadChildren(DIR* dir, Level& level) {
         level.arena.clear();
         level.children.clear();
@@ -226,7 +213,7 @@ private:
                 struct stat st;
                 if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
                 c.link = S_ISLNK(st.st_mode);
-                if (c.link && (fstatat(dirFd, name, &st, 0) != 0 || !InsideDrive(name))) continue;
+                if (c.link && (fstatat(dirFd, name, &st, 0) != 0 || !LinkStaysOnDrive(drive_, hostPath_, name))) continue;
                 if (!S_ISDIR(st.st_mode)) continue;
             }
             c.dos = uint32_t(level.arena.size());
@@ -271,7 +258,7 @@ private:
     std::unordered_set<FileKey, FileKeyHash> visited_;
     std::vector<uint64_t> clashes_;
     std::string hostPath_;
-    std::string realRoot_;
+    int drive_ = -1;
     dev_t rootDevice_ = 0;
     std::string dosPath_;
     bool anyLower_ = false;

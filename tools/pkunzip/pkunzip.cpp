@@ -1,19 +1,16 @@
 #include "pkunzip/pkunzip.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "platform/tool_files.h"
+#include "ziplib/dossource.h"
 #include "ziplib/memberlist.h"
 #include "ziplib/names.h"
 #include "ziplib/ratio.h"
@@ -75,29 +72,34 @@ bool LooksLikeDirectory(const Text& a) {
     return last == '\\' || last == '/' || last == ':';
 }
 
+bool NamesDirectory(const Text& a) {
+    FileFacts facts;
+    Text path = ToolFilePath(a, false);
+    return !path.empty() && GetFileFacts(path, facts) && facts.directory;
+}
+
 // The archive file, read in place.
 struct ArchiveFile {
-    int fd = -1;
+    int handle = -1;
     uint64_t size = 0;
     ArchiveRead read;
     ArchiveFile() = default;
     ArchiveFile(const ArchiveFile&) = delete;
     ArchiveFile& operator=(const ArchiveFile&) = delete;
     ~ArchiveFile() {
-        if (fd >= 0) close(fd);
+        if (handle >= 0) CloseHandle(handle);
     }
-    bool Open(const std::string& hostPath) {
-        fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st;
-        if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-        size = uint64_t(st.st_size);
-        int file = fd;
+    bool Open(const Text& dosPath) {
+        handle = OpenFileHandle(dosPath);
+        FileFacts facts;
+        if (handle < 0 || !GetHandleFacts(handle, facts)) return false;
+        size = uint64_t(facts.size);
+        int file = handle;
         read = [file](uint64_t offset, size_t length, std::string& out) {
             out.resize(length);
             size_t done = 0;
             while (done < length) {
-                ssize_t n = pread(file, out.data() + done, length - done, off_t(offset + done));
-                if (n < 0 && errno == EINTR) continue;
+                int64_t n = ReadHandle(file, int64_t(offset + done), out.data() + done, length - done);
                 if (n <= 0) return false;
                 done += size_t(n);
             }
@@ -111,7 +113,7 @@ struct ArchiveFile {
 // libzip, once the directory has been judged by the reader's rules.
 class OtherMethods {
 public:
-    explicit OtherMethods(std::string hostPath) : hostPath_(std::move(hostPath)) {}
+    explicit OtherMethods(Text archive) : archive_(std::move(archive)) {}
     ~OtherMethods() {
         if (za_ != nullptr) zip_discard(za_);
     }
@@ -125,8 +127,12 @@ public:
     std::string Read(const ArchiveMember& m, const ArchiveSink& sink) {
         if (!tried_) {
             tried_ = true;
-            int error = 0;
-            za_ = zip_open(hostPath_.c_str(), ZIP_RDONLY, &error);
+            zip_error_t error;
+            zip_error_init(&error);
+            zip_source_t* source = DosFileSource(archive_, &error);
+            za_ = source == nullptr ? nullptr : zip_open_from_source(source, ZIP_RDONLY, &error);
+            if (za_ == nullptr && source != nullptr) zip_source_free(source);
+            zip_error_fini(&error);
         }
         const char* name = za_ == nullptr ? nullptr : zip_get_name(za_, m.index, ZIP_FL_ENC_RAW);
         if (name == nullptr || m.name != name) return "cannot be read";
@@ -148,7 +154,7 @@ public:
     }
 
 private:
-    std::string hostPath_;
+    Text archive_;
     zip_t* za_ = nullptr;
     bool tried_ = false;
 };
@@ -201,55 +207,37 @@ int Test(const ArchiveFile& file, OtherMethods& others, const std::vector<const 
     return errors == 0 ? 0 : 3;
 }
 
-// Makes the directories of a member below the destination, never through a symbolic link.
-bool MakeParents(const std::string& destination, const std::vector<std::string>& parts,
-                 std::string& path) {
-    path = destination;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        path += "/" + parts[i];
-        struct stat st;
-        if (lstat(path.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) return false;
-        } else if (mkdir(path.c_str(), 0755) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Streams a member into a temporary file beside its target and renames it into place, so a
 // failed member leaves neither half a file nor the temporary one, and a link at the target is
 // replaced, not followed. Empty, or why the member was not extracted.
-std::string WriteMember(const ArchiveFile& file, OtherMethods& others, const ArchiveMember& m,
+std::string WriteMember(const ArchiveFile& file, OtherMethods& others, const ArchiveMember& m, int destination,
                         const std::string& dir, const std::string& target) {
-    std::string temporary = dir + "/.korvedil-XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) return "cannot be written";
-    ArchiveSink sink = [fd](const char* data, size_t length) {
-        while (length > 0) {
-            ssize_t n = write(fd, data, length);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            data += n;
-            length -= size_t(n);
-        }
+    std::string temporary;
+    int handle = CreateTemporaryBelow(destination, dir, temporary);
+    if (handle < 0) return "cannot be written";
+    int64_t written = 0;
+    ArchiveSink sink = [handle, &written](const char* data, size_t length) {
+        if (!WriteHandle(handle, written, data, length)) return false;
+        written += int64_t(length);
         return true;
     };
     std::string problem = ReadMember(file, others, m, sink);
-    fchmod(fd, 0644);
-    if (close(fd) != 0 && problem.empty()) problem = "cannot be written";
-    if (problem.empty() && rename(temporary.c_str(), target.c_str()) != 0) problem = "cannot be written";
-    if (!problem.empty()) {
-        unlink(temporary.c_str());
-        return problem;
-    }
-    struct timeval times[2] = {{time_t(DosDateTimeToUnix(m.dosDateTime)), 0}, {time_t(DosDateTimeToUnix(m.dosDateTime)), 0}};
-    utimes(target.c_str(), times);
-    return "";
+    if (problem.empty()) SetHandleModified(handle, int64_t(DosDateTimeToUnix(m.dosDateTime)));
+    if (!CloseHandle(handle) && problem.empty()) problem = "cannot be written";
+    if (problem.empty() && !RenameBelow(destination, temporary, target)) problem = "cannot be written";
+    if (!problem.empty()) RemoveBelow(destination, temporary);
+    return problem;
+}
+
+// The parts joined as a path below the destination.
+std::string Joined(const std::vector<std::string>& parts, size_t count) {
+    std::string path;
+    for (size_t i = 0; i < count; ++i) path += (i ? "/" : "") + parts[i];
+    return path;
 }
 
 int Extract(const ArchiveFile& file, OtherMethods& others, const std::vector<const ArchiveMember*>& members,
-            const Options& o, const std::string& destination, const Text& destinationShown) {
+            const Options& o, int destination, const Text& destinationShown) {
     int result = 0;
     auto problem = [&result](int status) { result = std::max(result, status); };
     for (const ArchiveMember* m : members) {
@@ -262,9 +250,7 @@ int Extract(const ArchiveFile& file, OtherMethods& others, const std::vector<con
         for (std::string& part : parts) part = DiskComponent(part);
         if (IsDirectoryMember(m->name)) {
             if (o.directories) {
-                std::string dir;
-                parts.push_back("");
-                if (!MakeParents(destination, parts, dir)) {
+                if (!MakeDirectoriesBelow(destination, Joined(parts, parts.size()))) {
                     ToolPrint("  PKUNZIP: Cannot create directory " + PrintableName(m->name));
                     problem(1);
                 }
@@ -272,18 +258,17 @@ int Extract(const ArchiveFile& file, OtherMethods& others, const std::vector<con
             continue;
         }
         if (!o.directories) parts.erase(parts.begin(), parts.end() - 1);
-        std::string dir;
-        if (!MakeParents(destination, parts, dir)) {
+        const std::string dir = Joined(parts, parts.size() - 1);
+        if (!MakeDirectoriesBelow(destination, dir)) {
             ToolPrint("  PKUNZIP: Cannot create the directory of " + PrintableName(m->name));
             problem(1);
             continue;
         }
-        std::string target = dir + "/" + parts.back();
-        Text shownName;
-        for (const std::string& part : parts) shownName += (shownName.empty() ? "" : "/") + part;
-        struct stat st;
-        bool exists = lstat(target.c_str(), &st) == 0;
-        if (exists && S_ISDIR(st.st_mode)) {
+        const std::string target = Joined(parts, parts.size());
+        const Text shownName = target;
+        const EntryKind kind = EntryKindBelow(destination, target);
+        const bool exists = kind != EntryKind::None;
+        if (kind == EntryKind::Directory) {
             ToolPrint("  PKUNZIP: Skipped: " + shownName + " (a directory of that name exists)");
             problem(1);
             continue;
@@ -293,7 +278,7 @@ int Extract(const ArchiveFile& file, OtherMethods& others, const std::vector<con
             problem(1);
             continue;
         }
-        std::string why = WriteMember(file, others, *m, dir, target);
+        std::string why = WriteMember(file, others, *m, destination, dir, target);
         if (!why.empty()) {
             ToolPrint("  PKUNZIP: Warning! " + PrintableName(m->name) + " " + why + "; not extracted");
             problem(why == "cannot be written" ? 1 : 3);
@@ -306,17 +291,17 @@ int Extract(const ArchiveFile& file, OtherMethods& others, const std::vector<con
 }
 
 // The exact list beside a list file, when there is one and it was written for this archive.
-void ReadExactList(const Text& listFile, const std::string& archiveHost, MemberRequest& request) {
+void ReadExactList(const Text& listFile, const Text& archivePath, MemberRequest& request) {
     Text exactFile = ExactListNameFor(listFile);
     std::string content;
-    if (!DataFileExists(exactFile) || !ReadDataFile(exactFile, content)) return;
+    if (!ReadToolFile(ExactListNameFor(ToolDataPath(listFile)), content)) return;
     Text archive;
     std::vector<ExactMember> exact;
     if (!ParseExactList(content, archive, exact)) {
         ToolPrint("  PKUNZIP: Warning! " + exactFile + " cannot be read; the names of " + listFile + " are used");
         return;
     }
-    if (SameHostFile(ToolHostPath(archive), archiveHost)) request.exact = std::move(exact);
+    if (SameFile(ToolFilePath(archive, false), archivePath)) request.exact = std::move(exact);
 }
 
 }  // namespace
@@ -339,7 +324,7 @@ int RunPkunzip(const TextArray& arguments) {
                 return 2;
             }
         } else if (destinationArg.empty() && request.specs.empty() &&
-                   (LooksLikeDirectory(a) || HostIsDirectory(ToolHostPath(a)))) {
+                   (LooksLikeDirectory(a) || NamesDirectory(a))) {
             destinationArg = a;
         } else {
             request.specs.push_back(a);
@@ -350,11 +335,11 @@ int RunPkunzip(const TextArray& arguments) {
         return 1;
     }
     archiveArg = WithDefaultExtension(archiveArg, ".ZIP");
-    std::string archiveHost = ToolHostPath(archiveArg);
+    const Text archivePath = ToolFilePath(archiveArg, false);
     ToolPrint("");
     ToolPrint("  Searching ZIP: " + archiveArg);
     ArchiveFile file;
-    if (archiveHost.empty() || !HostIsFile(archiveHost) || !file.Open(archiveHost)) {
+    if (archivePath.empty() || !file.Open(archivePath)) {
         ToolPrint("  PKUNZIP: " + archiveArg + " not found");
         return 2;
     }
@@ -366,7 +351,7 @@ int RunPkunzip(const TextArray& arguments) {
     }
     if (dir.prepended > 0)
         ToolPrint("  PKUNZIP: Warning! " + std::to_string(dir.prepended) + " extra bytes before the archive");
-    for (const Text& list : listFiles) ReadExactList(list, archiveHost, request);
+    for (const Text& list : listFiles) ReadExactList(list, archivePath, request);
 
     std::vector<std::string> names;
     names.reserve(dir.members.size());
@@ -378,22 +363,24 @@ int RunPkunzip(const TextArray& arguments) {
     for (const std::string& missing : choice.unmatched)
         ToolPrint("  PKUNZIP: Warning! file " + PrintableName(missing) + " not found in the archive");
     int result = choice.unmatched.empty() ? 0 : 1;
-    OtherMethods others(archiveHost);
+    OtherMethods others(archivePath);
 
     if (o.mode == Mode::List) {
         List(members, o);
     } else if (o.mode == Mode::Test) {
         result = std::max(result, Test(file, others, members, archiveArg));
     } else {
-        std::string destination = destinationArg.empty() ? ToolCurrentDirectory() : ToolHostPath(destinationArg);
-        while (destination.size() > 1 && destination.back() == '/') destination.pop_back();
-        if (destination.empty() || !HostIsDirectory(destination)) {
+        const Text path = destinationArg.empty() ? ToolCurrentDirectory() : ToolFilePath(destinationArg, false);
+        const int destination = path.empty() ? -1 : OpenDirectoryHandle(path);
+        if (destination < 0) {
             ToolPrint("  PKUNZIP: Destination directory " + destinationArg + " not found");
             return 2;
         }
+        // the member names follow the destination as written, with the separator it uses
         Text shown = destinationArg;
-        if (!shown.empty() && !LooksLikeDirectory(shown)) shown += ToolStandalone() ? "/" : "\\";
+        if (!shown.empty() && !LooksLikeDirectory(shown)) shown += shown.find('/') != Text::npos ? "/" : "\\";
         result = std::max(result, Extract(file, others, members, o, destination, shown));
+        CloseHandle(destination);
     }
     return result;
 }

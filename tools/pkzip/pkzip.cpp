@@ -1,7 +1,5 @@
 #include "pkzip/pkzip.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -11,6 +9,9 @@
 
 #include "platform/dos.h"
 #include "platform/file_search.h"
+#include "platform/textops.h"
+#include "platform/tool_files.h"
+#include "ziplib/dossource.h"
 #include "ziplib/names.h"
 #include "ziplib/ratio.h"
 #include "ziplib/toolio.h"
@@ -26,17 +27,13 @@ struct Options {
 };
 
 struct Input {
-    std::string host;  // host file
-    Text member;       // name stored in the archive
+    Text path;    // DOS path of the file
+    Text member;  // name stored in the archive
 };
 
-Text Upper(Text t) {
-    for (char& c : t) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return t;
-}
-
 void ParseOption(const Text& option, Options& o) {
-    Text body = Upper(option.substr(1));
+    Text body = option.substr(1);
+    UpperCaseText(body);
     if (body == "A") o.action = Action::Add;
     else if (body == "U") o.action = Action::Update;
     else if (body == "F") o.action = Action::Freshen;
@@ -51,51 +48,55 @@ void ParseOption(const Text& option, Options& o) {
 }
 
 // The stored name of a file argument: its last component, or with -p its relative path.
+// Run standalone, names are stored as the host has them; else as DOS names, in upper case.
 Text MemberNameFor(const Text& argument, const Options& o) {
+    const bool hostNames = ToolUsesHostNames();
     Text name = argument;
-    if (!o.keepPaths || (!ToolStandalone() && name.find(':') != Text::npos) ||
+    if (!o.keepPaths || (!hostNames && name.find(':') != Text::npos) ||
         (!name.empty() && (name[0] == '\\' || name[0] == '/'))) {
         name = ToolBaseName(argument);
     }
     std::replace(name.begin(), name.end(), '\\', '/');
-    return ToolStandalone() ? name : Upper(name);
+    if (!hostNames) UpperCaseText(name);
+    return name;
 }
 
-// Expands one file argument (which may hold * and ? in its last component).
+// Expands one file argument (which may hold * and ? in its last component) by the DOS search,
+// so "*.*" takes names without an extension as DOS does.
 void ExpandArgument(const Text& argument, const Options& o, std::vector<Input>& inputs,
                     std::vector<Text>& missing) {
     Text base = ToolBaseName(argument);
     if (base.find_first_of("*?") == Text::npos) {
-        std::string host = ToolHostPath(argument);
-        if (host.empty() || !HostIsFile(host)) missing.push_back(argument);
-        else inputs.push_back({host, MemberNameFor(argument, o)});
+        Text path = ToolFilePath(argument, false);
+        FileFacts facts;
+        if (path.empty() || !GetFileFacts(path, facts) || facts.directory) missing.push_back(argument);
+        else inputs.push_back({path, MemberNameFor(argument, o)});
         return;
     }
     Text dirPart = argument.substr(0, argument.size() - base.size());
+    Text directory = dirPart.empty() ? ToolCurrentDirectory() : ToolFilePath(dirPart, false);
     size_t before = inputs.size();
-    std::vector<std::pair<Text, std::string>> found;
-    if (ToolStandalone()) {
-        Text dirPath = dirPart;
-        if (dirPath.size() > 1 && dirPath.back() == '/') dirPath.pop_back();
-        std::string hostDir = dirPath.empty() ? std::string(".") : dirPath;
-        if (DIR* d = opendir(hostDir.c_str())) {
-            while (dirent* e = readdir(d)) {
-                std::string host = hostDir + "/" + e->d_name;
-                if (HostIsFile(host) && WildcardMatch(base, e->d_name)) found.push_back({e->d_name, host});
-            }
-            closedir(d);
-        }
-    } else {
-        // the DOS search itself, so "*.*" takes names without an extension as DOS does
-        Text spec = dirPart.empty() ? ToolCurrentDosPath(base) : argument;
-        SearchFiles(spec, false, [&found](const FoundFile& f) {
-            found.push_back({f.dosName, f.hostDirectory + "/" + f.hostName});
+    std::vector<std::pair<Text, Text>> found;  // stored name, DOS path
+    const bool hostNames = ToolUsesHostNames();
+    if (!directory.empty())
+        SearchFiles(JoinDosPath(directory, base), false, [&](const FoundFile& f) {
+            found.push_back({hostNames ? Text(f.hostName) : f.dosName, JoinDosPath(directory, f.dosName)});
             return true;
         });
-    }
     std::sort(found.begin(), found.end());
-    for (auto& [shown, host] : found) inputs.push_back({host, MemberNameFor(dirPart + shown, o)});
+    for (auto& [shown, path] : found) inputs.push_back({path, MemberNameFor(dirPart + shown, o)});
     if (inputs.size() == before) missing.push_back(argument);
+}
+
+// The archive through the platform's file services; nullptr when libzip cannot open it.
+zip_t* OpenArchive(const Text& path, int flags, bool writable) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = writable ? DosArchiveSource(path, &error) : DosFileSource(path, &error);
+    zip_t* za = source == nullptr ? nullptr : zip_open_from_source(source, flags, &error);
+    if (za == nullptr && source != nullptr) zip_source_free(source);
+    zip_error_fini(&error);
+    return za;
 }
 
 Text PercentText(zip_uint64_t size, zip_uint64_t compressed) {
@@ -127,8 +128,8 @@ int RunPkzip(const TextArray& arguments) {
         return 1;
     }
     archiveArg = WithDefaultExtension(archiveArg, ".ZIP");
-    std::string archiveHost = ToolOutputPath(archiveArg);
-    if (archiveHost.empty()) {
+    const Text archivePath = ToolFilePath(archiveArg, true);
+    if (archivePath.empty()) {
         ToolPrint("  PKZIP: Cannot create " + archiveArg);
         return 2;
     }
@@ -138,18 +139,17 @@ int RunPkzip(const TextArray& arguments) {
     if (o.action != Action::Delete)
         for (const Text& n : names) ExpandArgument(n, o, inputs, missing);
 
-    int error = 0;
-    zip_t* za = zip_open(archiveHost.c_str(), ZIP_CREATE, &error);
+    FileFacts archiveFacts;
+    const bool archiveExists = GetFileFacts(archivePath, archiveFacts);
+    zip_t* za = OpenArchive(archivePath, ZIP_CREATE, true);
     if (za == nullptr) {
         ToolPrint("  PKZIP: " + archiveArg + " is not a ZIP file or cannot be opened");
         return 3;
     }
     ToolPrint("");
-    ToolPrint((HostIsFile(archiveHost) ? "  Updating ZIP: " : "  Creating ZIP: ") + archiveArg);
+    ToolPrint((archiveExists && !archiveFacts.directory ? "  Updating ZIP: " : "  Creating ZIP: ") + archiveArg);
     for (const Text& m : missing) ToolPrint("  PKZIP: Warning! file " + PrintableName(m) + " not found");
 
-    struct stat archiveStat {};
-    bool archiveExists = stat(archiveHost.c_str(), &archiveStat) == 0;
     TextArray report;
     std::vector<Text> added;
     int problems = 0;
@@ -170,9 +170,9 @@ int RunPkzip(const TextArray& arguments) {
         }
     }
     for (const Input& in : inputs) {
-        struct stat st {};
-        if (stat(in.host.c_str(), &st) != 0) continue;
-        if (archiveExists && st.st_dev == archiveStat.st_dev && st.st_ino == archiveStat.st_ino) {
+        FileFacts facts;
+        if (!GetFileFacts(in.path, facts)) continue;
+        if (archiveExists && SameFile(in.path, archivePath)) {
             ToolPrint("  PKZIP: Warning! the archive itself is not added: " + in.member);
             continue;
         }
@@ -181,10 +181,10 @@ int RunPkzip(const TextArray& arguments) {
         if ((o.action == Action::Update || o.action == Action::Freshen) && existing >= 0) {
             zip_stat_t zs;
             if (zip_stat_index(za, zip_uint64_t(existing), 0, &zs) == 0 && (zs.valid & ZIP_STAT_MTIME) &&
-                st.st_mtime <= zs.mtime + 1)
+                facts.modified <= zs.mtime + 1)
                 continue;
         }
-        zip_source_t* src = zip_source_file(za, in.host.c_str(), 0, -1);
+        zip_source_t* src = DosFileSource(in.path, nullptr);
         zip_int64_t index = src == nullptr ? -1
             : existing >= 0 ? (zip_file_replace(za, zip_uint64_t(existing), src, ZIP_FL_ENC_CP437) == 0 ? existing : -1)
                             : zip_file_add(za, in.member.c_str(), src, ZIP_FL_ENC_CP437);
@@ -207,7 +207,7 @@ int RunPkzip(const TextArray& arguments) {
     }
 
     // Report with the sizes as written.
-    zip_t* written = zip_open(archiveHost.c_str(), ZIP_RDONLY, &error);
+    zip_t* written = OpenArchive(archivePath, ZIP_RDONLY, false);
     for (const Text& line : report) {
         Text shown = line;
         Text member = line.substr(line.find(':') + 2);

@@ -3,7 +3,5 @@
 #include "ziplib/toolio.h"
 
 int main(int argc, char** argv) {
-    SetToolStandalone(true);
-    TextArray arguments(argv + 1, argv + argc);
-    return RunPkzip(arguments);
+    return RunToolStandalone(RunPkzip, TextArray(argv + 1, argv + argc));
 }

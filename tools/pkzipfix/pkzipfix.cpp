@@ -144,12 +144,13 @@ int RunPkzipFix(const TextArray& arguments) {
         ToolPrint("  Usage: PKZIPFIX zipfile[.ZIP]");
         return 1;
     }
+    const Text path = ToolFilePath(name, false);
     std::string archive;
-    if (ArgumentFileSize(name) > kWholeArchiveLimit) {
+    if (ToolFileSize(path) > kWholeArchiveLimit) {
         ToolPrint("  PKZIPFIX: " + name + " is too large to repair");
         return 3;
     }
-    if (!ReadArgumentFile(name, archive)) {
+    if (!ReadToolFile(path, archive)) {
         ToolPrint("  PKZIPFIX: " + name + " not found");
         return 2;
     }
@@ -161,14 +162,17 @@ int RunPkzipFix(const TextArray& arguments) {
         return 3;
     }
     std::string fixed = RebuildArchive(archive, members);
-    std::string fixedHost = ToolCurrentDirectory() + "/PKFIXED.ZIP";
-    if (!HostWriteFileAtomically(fixedHost, fixed)) {
+    const Text directory = ToolCurrentDirectory();
+    bool replaced = false;
+    if (directory.empty() || !WriteToolFile(JoinDosPath(directory, "PKFIXED.ZIP"), fixed, replaced)) {
         ToolPrint("  PKZIPFIX: Cannot write PKFIXED.ZIP");
         return 4;
     }
-    // Each recovered member is read back, so the report says which ones are whole.
-    int error = 0, damaged = 0;
-    zip_t* za = zip_open(fixedHost.c_str(), ZIP_RDONLY, &error);
+    // Each recovered member is read back as written, so the report says which ones are whole.
+    int damaged = 0;
+    zip_source_t* source = zip_source_buffer_create(fixed.data(), fixed.size(), 0, nullptr);
+    zip_t* za = source == nullptr ? nullptr : zip_open_from_source(source, ZIP_RDONLY, nullptr);
+    if (za == nullptr && source != nullptr) zip_source_free(source);
     for (size_t i = 0; i < members.size(); ++i) {
         bool whole = false;
         if (za != nullptr) {

@@ -84,12 +84,13 @@ int RunZip2Exe(const TextArray& arguments) {
     Text base = ToolBaseName(name);
     Text exeName = name.substr(0, name.size() - (base.size() - base.rfind('.'))) +
                    (base.back() >= 'a' && base.back() <= 'z' ? ".exe" : ".EXE");
+    const Text path = ToolFilePath(name, false);
     std::string archive;
-    if (ArgumentFileSize(name) > kWholeArchiveLimit) {
+    if (ToolFileSize(path) > kWholeArchiveLimit) {
         ToolPrint("  ZIP2EXE: " + name + " is too large to convert");
         return 3;
     }
-    if (!ReadArgumentFile(name, archive)) {
+    if (!ReadToolFile(path, archive)) {
         ToolPrint("  ZIP2EXE: " + name + " not found");
         return 2;
     }
@@ -99,9 +100,8 @@ int RunZip2Exe(const TextArray& arguments) {
         ToolPrint("  ZIP2EXE: " + name + " " + reason);
         return 3;
     }
-    std::string exeHost = ToolOutputPath(exeName);
-    bool replacing = HostIsFile(exeHost);
-    if (exeHost.empty() || !HostWriteFileAtomically(exeHost, image)) {
+    bool replacing = false;
+    if (!WriteToolFile(ToolFilePath(exeName, true), image, replacing)) {
         ToolPrint("  ZIP2EXE: Cannot write " + exeName);
         return 4;
     }

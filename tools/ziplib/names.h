@@ -10,10 +10,9 @@
 bool SafeMemberPath(const std::string& name, std::vector<std::string>& parts);
 // True when the name is a directory entry (it ends with a slash or backslash).
 bool IsDirectoryMember(const std::string& name);
-// * and ? patterns, case-insensitive.
-bool WildcardMatch(const std::string& pattern, const std::string& name);
 // Whether a member spec (from the command line or a list file) selects a member: the pattern
-// matches the whole name or its last component; a 12-character entry, as the archive viewer
+// (* and ?, case-insensitive, over the whole member name: members are no DOS names) matches the
+// whole name or its last component; a 12-character entry, as the archive viewer
 // writes for a longer name, also matches the names it begins.
 bool MemberSpecMatches(const std::string& spec, const std::string& memberName);
 // A member name as printed: control characters (00h-1Fh, 7Fh) shown as "?", so a hostile
