@@ -48,17 +48,12 @@ void ParseOption(const Text& option, Options& o) {
 }
 
 // The stored name of a file argument: its last component, or with -p its relative path.
-// Run standalone, names are stored as the host has them; else as DOS names, in upper case.
 Text MemberNameFor(const Text& argument, const Options& o) {
-    const bool hostNames = ToolUsesHostNames();
     Text name = argument;
-    if (!o.keepPaths || (!hostNames && name.find(':') != Text::npos) ||
-        (!name.empty() && (name[0] == '\\' || name[0] == '/'))) {
+    if (!o.keepPaths || name.find(':') != Text::npos || (!name.empty() && (name[0] == '\\' || name[0] == '/')))
         name = ToolBaseName(argument);
-    }
     std::replace(name.begin(), name.end(), '\\', '/');
-    if (!hostNames) UpperCaseText(name);
-    return name;
+    return ToolStoredName(name);
 }
 
 // Expands one file argument (which may hold * and ? in its last component) by the DOS search,
@@ -77,10 +72,9 @@ void ExpandArgument(const Text& argument, const Options& o, std::vector<Input>& 
     Text directory = dirPart.empty() ? ToolCurrentDirectory() : ToolFilePath(dirPart, false);
     size_t before = inputs.size();
     std::vector<std::pair<Text, Text>> found;  // stored name, DOS path
-    const bool hostNames = ToolUsesHostNames();
     if (!directory.empty())
         SearchFiles(JoinDosPath(directory, base), false, [&](const FoundFile& f) {
-            found.push_back({hostNames ? Text(f.hostName) : f.dosName, JoinDosPath(directory, f.dosName)});
+            found.push_back({ToolFoundName(f.hostName, f.dosName), JoinDosPath(directory, f.dosName)});
             return true;
         });
     std::sort(found.begin(), found.end());

@@ -72,7 +72,13 @@ Text ToolDataPath(const Text& argument) {
 
 Text ToolCurrentDirectory() { return g_side->hostNames ? HostFilePath(".", false) : CurrentDosDirectory(); }
 
-bool ToolUsesHostNames() { return g_side->hostNames; }
+Text ToolStoredName(const Text& name) {
+    Text stored = name;
+    if (!g_side->hostNames) UpperCaseText(stored);
+    return stored;
+}
+
+Text ToolFoundName(const std::string& hostName, const Text& dosName) { return g_side->hostNames ? hostName : dosName; }
 
 Text JoinDosPath(const Text& directory, const Text& name) {
     if (directory.empty() || directory.back() == '\\' || directory.back() == ':') return directory + name;

@@ -23,8 +23,11 @@ Text ToolFilePath(const Text& argument, bool newFileAllowed);
 Text ToolDataPath(const Text& argument);
 // The DOS path of the directory a tool writes into when none is named.
 Text ToolCurrentDirectory();
-// Whether names are stored and shown as the host has them (standalone) rather than as DOS names.
-bool ToolUsesHostNames();
+// A file's name as an archive stores it: run standalone as the host has it, else as its DOS
+// name, in upper case.
+Text ToolStoredName(const Text& name);
+// The name of a file found by a DOS search, as the tool's arguments name files.
+Text ToolFoundName(const std::string& hostName, const Text& dosName);
 // A DOS directory path and a name below it.
 Text JoinDosPath(const Text& directory, const Text& name);
 
