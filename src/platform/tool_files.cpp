@@ -223,7 +223,8 @@ EntryKind EntryKindBelow(int directory, const std::string& relative) {
     return S_ISREG(st.st_mode) ? EntryKind::File : S_ISDIR(st.st_mode) ? EntryKind::Directory : EntryKind::Other;
 }
 
-int CreateTemporaryBelow(int directory, const std::string& relativeDirectory, std::string& name) {
+int CreateTemporaryBelow(int directory, const std::string& relativeDirectory, std::string& name,
+                         const std::string& like) {
     int dir = OpenBelow(directory, relativeDirectory);
     if (dir < 0) {
         Fail(errno);
@@ -240,6 +241,9 @@ int CreateTemporaryBelow(int directory, const std::string& relativeDirectory, st
         else if (errno != EEXIST) break;
     }
     if (fd < 0) Fail(errno);
+    struct stat st;
+    if (fd >= 0 && !like.empty() && fstatat(dir, like.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        fchmod(fd, st.st_mode & 07777);
     close(dir);
     return fd;
 }

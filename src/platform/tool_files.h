@@ -41,8 +41,10 @@ bool MakeDirectoriesBelow(int directory, const std::string& relative);
 enum class EntryKind { None, File, Directory, Other };  // Other: a link, device or FIFO
 EntryKind EntryKindBelow(int directory, const std::string& relative);
 // A new file of a unique hidden name in the directory relativeDirectory, open for writing and
-// reading; name receives its relative path.
-int CreateTemporaryBelow(int directory, const std::string& relativeDirectory, std::string& name);
+// reading; name receives its relative path. like: a file of that directory whose permissions
+// the new file takes (its replacement keeps them), when there is one.
+int CreateTemporaryBelow(int directory, const std::string& relativeDirectory, std::string& name,
+                         const std::string& like = "");
 // Renames from to to (both below directory), replacing a file or link at to, never a directory.
 bool RenameBelow(int directory, const std::string& from, const std::string& to);
 bool RemoveBelow(int directory, const std::string& relative);

@@ -82,7 +82,7 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cm
             return f.position;
         case ZIP_SOURCE_BEGIN_WRITE:
             f.directory = OpenDirectoryOf(f.path, f.name);
-            f.output = f.directory < 0 ? -1 : CreateTemporaryBelow(f.directory, "", f.temporary);
+            f.output = f.directory < 0 ? -1 : CreateTemporaryBelow(f.directory, "", f.temporary, f.name);
             if (f.output < 0) {
                 f.EndWrite(false);
                 return Fail(f, ZIP_ER_TMPOPEN, EACCES);
