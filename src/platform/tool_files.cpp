@@ -43,8 +43,7 @@ int OpenExisting(const Text& path, int flags, int missingError) {
 }
 
 bool Fail(int hostErrno) {
-    SetLastErrorNumber(hostErrno == ENOSPC || hostErrno == EDQUOT || hostErrno == EFBIG
-                           ? 61 : DosErrorFromErrno(hostErrno, false));
+    SetLastErrorNumber(DosErrorFromErrno(hostErrno, false));
     return false;
 }
 
@@ -68,21 +67,25 @@ void Split(const std::string& relative, std::string& parent, std::string& name) 
     name = slash == std::string::npos ? relative : relative.substr(slash + 1);
 }
 
-// The directory relative below dir, each component a real directory (never a link); -1 with errno.
-int OpenBelow(int dir, const std::string& relative) {
+// The directory relative below dir, each component a real directory (never a link), made
+// when missing and create is set; -1 with errno.
+int OpenBelow(int dir, const std::string& relative, bool create = false) {
     int fd = fcntl(dir, F_DUPFD_CLOEXEC, 0);
     for (size_t i = 0; fd >= 0 && i < relative.size();) {
         size_t j = relative.find('/', i);
         if (j == std::string::npos) j = relative.size();
-        std::string part = relative.substr(i, j - i);
+        const std::string part = relative.substr(i, j - i);
         i = j + 1;
         if (part.empty() || part == ".") continue;
+        int next = -1;
         if (part == "..") {
-            close(fd);
             errno = EXDEV;
-            return -1;
+        } else {
+            const int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+            next = openat(fd, part.c_str(), flags);
+            if (next < 0 && create && errno == ENOENT && mkdirat(fd, part.c_str(), 0777) == 0)
+                next = openat(fd, part.c_str(), flags);
         }
-        int next = openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         int saved = errno;
         close(fd);
         errno = saved;
@@ -190,22 +193,7 @@ int OpenDirectoryOf(const Text& path, std::string& name) {
 }
 
 bool MakeDirectoriesBelow(int directory, const std::string& relative) {
-    int fd = fcntl(directory, F_DUPFD_CLOEXEC, 0);
-    for (size_t i = 0; fd >= 0 && i < relative.size();) {
-        size_t j = relative.find('/', i);
-        if (j == std::string::npos) j = relative.size();
-        std::string part = relative.substr(i, j - i);
-        i = j + 1;
-        if (part.empty() || part == ".") continue;
-        int next = part == ".." ? -1 : openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0 && part != ".." && errno == ENOENT && mkdirat(fd, part.c_str(), 0777) == 0)
-            next = openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0 && part == "..") errno = EXDEV;
-        int saved = errno;
-        close(fd);
-        errno = saved;
-        fd = next;
-    }
+    int fd = OpenBelow(directory, relative, true);
     if (fd < 0) return Fail(errno);
     close(fd);
     return true;
