@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <random>
 
 #include "platform/beneath.h"
@@ -211,30 +212,15 @@ EntryKind EntryKindBelow(int directory, const std::string& relative) {
     return S_ISREG(st.st_mode) ? EntryKind::File : S_ISDIR(st.st_mode) ? EntryKind::Directory : EntryKind::Other;
 }
 
-int CreateTemporaryBelow(int directory, const std::string& relativeDirectory, std::string& name,
-                         const std::string& like) {
-    int dir = OpenBelow(directory, relativeDirectory);
-    if (dir < 0) {
-        Fail(errno);
-        return -1;
-    }
-    static std::mt19937 random{std::random_device{}()};
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    int fd = -1;
-    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-        std::string candidate = ".korvedil-";
-        for (int k = 0; k < 6; ++k) candidate += kChars[random() % (sizeof kChars - 1)];
-        fd = openat(dir, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) name = relativeDirectory.empty() ? candidate : relativeDirectory + "/" + candidate;
-        else if (errno != EEXIST) break;
-    }
-    if (fd < 0) Fail(errno);
-    struct stat st;
-    if (fd >= 0 && !like.empty() && fstatat(dir, like.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-        fchmod(fd, st.st_mode & 07777);
-    close(dir);
-    return fd;
-}
+namespace {
+
+// The files begun and not yet committed: the directory they were begun below (held open) and
+// their temporary names.
+struct Pending {
+    int directory = -1;
+    std::string name;
+};
+std::map<int, Pending> g_pending;
 
 bool RenameBelow(int directory, const std::string& from, const std::string& to) {
     std::string fromParent, fromName, toParent, toName;
@@ -249,6 +235,59 @@ bool RenameBelow(int directory, const std::string& from, const std::string& to) 
     if (b >= 0) close(b);
     return ok || Fail(e);
 }
+
+// Ends a begun file: closed, then renamed to target, or removed when there is none.
+bool EndBelow(int handle, const std::string* target) {
+    auto it = g_pending.find(handle);
+    if (it == g_pending.end()) return Fail(EBADF);
+    Pending p = it->second;
+    g_pending.erase(it);
+    bool ok = CloseHandle(handle) && target && RenameBelow(p.directory, p.name, *target);
+    if (!ok) {
+        int saved = LastErrorNumber();
+        RemoveBelow(p.directory, p.name);
+        SetLastErrorNumber(saved);
+    }
+    close(p.directory);
+    return ok;
+}
+
+}  // namespace
+
+int BeginFileBelow(int directory, const std::string& relativeDirectory, const std::string& like) {
+    int dir = OpenBelow(directory, relativeDirectory);
+    int top = dir < 0 ? -1 : fcntl(directory, F_DUPFD_CLOEXEC, 0);
+    if (top < 0) {
+        Fail(errno);
+        if (dir >= 0) close(dir);
+        return -1;
+    }
+    static std::mt19937 random{std::random_device{}()};
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    int fd = -1;
+    std::string name;
+    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+        name = ".korvedil-";
+        for (int k = 0; k < 6; ++k) name += kChars[random() % (sizeof kChars - 1)];
+        fd = openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    struct stat st;
+    if (fd < 0) {
+        Fail(errno);
+        close(top);
+    } else {
+        if (!like.empty() && fstatat(dir, like.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            fchmod(fd, st.st_mode & 07777);
+        g_pending[fd] = Pending{top, relativeDirectory.empty() ? name : relativeDirectory + "/" + name};
+    }
+    close(dir);
+    return fd;
+}
+
+bool CommitFileBelow(int handle, const std::string& relative) { return EndBelow(handle, &relative); }
+
+void DiscardFileBelow(int handle) { EndBelow(handle, nullptr); }
 
 bool RemoveBelow(int directory, const std::string& relative) {
     std::string parent, name;

@@ -40,11 +40,14 @@ int OpenDirectoryOf(const Text& path, std::string& name);
 bool MakeDirectoriesBelow(int directory, const std::string& relative);
 enum class EntryKind { None, File, Directory, Other };  // Other: a link, device or FIFO
 EntryKind EntryKindBelow(int directory, const std::string& relative);
-// A new file of a unique hidden name in the directory relativeDirectory, open for writing and
-// reading; name receives its relative path. like: a file of that directory whose permissions
-// the new file takes (its replacement keeps them), when there is one.
-int CreateTemporaryBelow(int directory, const std::string& relativeDirectory, std::string& name,
-                         const std::string& like = "");
-// Renames from to to (both below directory), replacing a file or link at to, never a directory.
-bool RenameBelow(int directory, const std::string& from, const std::string& to);
+// A new file written beside its place below directory and put there whole, or not at all:
+// a handle for writing and reading, under a hidden temporary name in relativeDirectory until
+// committed. like: a file of that directory whose permissions the new file takes (so that its
+// replacement keeps them), when there is one.
+int BeginFileBelow(int directory, const std::string& relativeDirectory, const std::string& like = "");
+// Closes the handle and renames its file to relative, replacing a file or link there (never
+// following it), never a directory; on any failure the file is removed.
+bool CommitFileBelow(int handle, const std::string& relative);
+// Closes the handle and removes its file.
+void DiscardFileBelow(int handle);
 bool RemoveBelow(int directory, const std::string& relative);

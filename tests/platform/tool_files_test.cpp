@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "drives_fixture.h"
 #include "platform/tool_files.h"
 
@@ -69,16 +71,21 @@ TEST_F(ToolFiles, BelowAHeldDirectoryNoLinkIsFollowed) {
     EXPECT_TRUE(MakeDirectoriesBelow(dest, "SUB"));
     for (const char* refused : {"OUT/NEW", "IN/NEW", "DANGLE.TXT/NEW", "../UP", "SUB/X.TXT/NEW"})
         EXPECT_FALSE(MakeDirectoriesBelow(dest, refused)) << refused;
-    std::string temporary;
-    EXPECT_LT(CreateTemporaryBelow(dest, "OUT", temporary), 0);
-    int handle = CreateTemporaryBelow(dest, "NEW/DEEP", temporary);
-    ASSERT_GE(handle, 0);
-    EXPECT_TRUE(WriteHandle(handle, 0, "member", 6));
-    EXPECT_TRUE(CloseHandle(handle));
-    EXPECT_EQ(temporary.rfind("NEW/DEEP/.korvedil-", 0), 0u) << temporary;
-    EXPECT_FALSE(RenameBelow(dest, temporary, "OUT/F.TXT"));
-    EXPECT_FALSE(RenameBelow(dest, temporary, "SUB"));  // never over a directory
-    EXPECT_TRUE(RenameBelow(dest, temporary, "LINKF.TXT"));  // the link replaced, not followed
+    EXPECT_LT(BeginFileBelow(dest, "OUT"), 0);
+    EXPECT_LT(BeginFileBelow(dest, "IN"), 0);
+    auto written = [&](const char* content) {
+        int handle = BeginFileBelow(dest, "NEW/DEEP");
+        EXPECT_GE(handle, 0);
+        EXPECT_TRUE(WriteHandle(handle, 0, content, strlen(content)));
+        return handle;
+    };
+    EXPECT_FALSE(CommitFileBelow(written("through"), "OUT/F.TXT"));
+    EXPECT_FALSE(CommitFileBelow(written("over"), "SUB"));  // never over a directory
+    DiscardFileBelow(written("discarded"));
+    size_t left = 0;
+    for (auto& e : testsupport::fs::directory_iterator(c / "DEST/NEW/DEEP")) left += e.exists();
+    EXPECT_EQ(left, 0u) << "a temporary file stayed";
+    EXPECT_TRUE(CommitFileBelow(written("member"), "LINKF.TXT"));  // the link replaced, not followed
     EXPECT_EQ(EntryKindBelow(dest, "LINKF.TXT"), EntryKind::File);
     EXPECT_EQ(testsupport::ReadFile(c / "DEST/LINKF.TXT"), "member");
     EXPECT_TRUE(RemoveBelow(dest, "LINKF.TXT"));

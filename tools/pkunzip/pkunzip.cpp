@@ -212,8 +212,7 @@ int Test(const ArchiveFile& file, OtherMethods& others, const std::vector<const 
 // replaced, not followed. Empty, or why the member was not extracted.
 std::string WriteMember(const ArchiveFile& file, OtherMethods& others, const ArchiveMember& m, int destination,
                         const std::string& dir, const std::string& target) {
-    std::string temporary;
-    int handle = CreateTemporaryBelow(destination, dir, temporary);
+    int handle = BeginFileBelow(destination, dir);
     if (handle < 0) return "cannot be written";
     int64_t written = 0;
     ArchiveSink sink = [handle, &written](const char* data, size_t length) {
@@ -222,11 +221,12 @@ std::string WriteMember(const ArchiveFile& file, OtherMethods& others, const Arc
         return true;
     };
     std::string problem = ReadMember(file, others, m, sink);
-    if (problem.empty()) SetHandleModified(handle, int64_t(DosDateTimeToUnix(m.dosDateTime)));
-    if (!CloseHandle(handle) && problem.empty()) problem = "cannot be written";
-    if (problem.empty() && !RenameBelow(destination, temporary, target)) problem = "cannot be written";
-    if (!problem.empty()) RemoveBelow(destination, temporary);
-    return problem;
+    if (!problem.empty()) {
+        DiscardFileBelow(handle);
+        return problem;
+    }
+    SetHandleModified(handle, int64_t(DosDateTimeToUnix(m.dosDateTime)));
+    return CommitFileBelow(handle, target) ? "" : "cannot be written";
 }
 
 // The parts joined as a path below the destination.

@@ -16,16 +16,18 @@ struct DosFile {
     FileFacts facts;
     // the rewrite of an archive
     int directory = -1;
-    std::string name, temporary;
+    std::string name;
     int output = -1;
     int64_t outputPosition = 0, outputEnd = 0;
     zip_error_t error;
 
-    void EndWrite(bool keep) {
-        if (output >= 0) CloseHandle(output);
-        if (!keep && output >= 0) RemoveBelow(directory, temporary);
+    // Commits the rewrite to the archive's name, or discards it.
+    bool EndWrite(bool commit) {
+        bool ok = output >= 0 && commit && CommitFileBelow(output, name);
+        if (output >= 0 && !commit) DiscardFileBelow(output);
         if (directory >= 0) CloseHandle(directory);
         output = directory = -1;
+        return ok;
     }
 };
 
@@ -82,7 +84,7 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cm
             return f.position;
         case ZIP_SOURCE_BEGIN_WRITE:
             f.directory = OpenDirectoryOf(f.path, f.name);
-            f.output = f.directory < 0 ? -1 : CreateTemporaryBelow(f.directory, "", f.temporary, f.name);
+            f.output = f.directory < 0 ? -1 : BeginFileBelow(f.directory, "", f.name);
             if (f.output < 0) {
                 f.EndWrite(false);
                 return Fail(f, ZIP_ER_TMPOPEN, EACCES);
@@ -104,14 +106,8 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cm
         }
         case ZIP_SOURCE_TELL_WRITE:
             return f.outputPosition;
-        case ZIP_SOURCE_COMMIT_WRITE: {
-            bool ok = CloseHandle(f.output);
-            f.output = -1;
-            ok = ok && RenameBelow(f.directory, f.temporary, f.name);
-            if (!ok) RemoveBelow(f.directory, f.temporary);
-            f.EndWrite(true);
-            return ok ? 0 : Fail(f, ZIP_ER_RENAME, EACCES);
-        }
+        case ZIP_SOURCE_COMMIT_WRITE:
+            return f.EndWrite(true) ? 0 : Fail(f, ZIP_ER_RENAME, EACCES);
         case ZIP_SOURCE_ROLLBACK_WRITE:
             f.EndWrite(false);
             return 0;

@@ -120,15 +120,14 @@ bool ReadToolFile(const Text& dosPath, std::string& content) {
 }
 
 bool WriteToolFile(const Text& dosPath, const std::string& content, bool& replaced) {
-    std::string name, temporary;
+    std::string name;
     int dir = dosPath.empty() ? -1 : OpenDirectoryOf(dosPath, name);
     if (dir < 0) return false;
     replaced = EntryKindBelow(dir, name) != EntryKind::None;
-    int handle = CreateTemporaryBelow(dir, "", temporary);
+    int handle = BeginFileBelow(dir, "");
     bool ok = handle >= 0 && WriteHandle(handle, 0, content.data(), content.size());
-    if (handle >= 0) ok = CloseHandle(handle) && ok;
-    ok = ok && RenameBelow(dir, temporary, name);
-    if (!ok && handle >= 0) RemoveBelow(dir, temporary);
+    if (ok) ok = CommitFileBelow(handle, name);
+    else if (handle >= 0) DiscardFileBelow(handle);
     CloseHandle(dir);
     return ok;
 }
