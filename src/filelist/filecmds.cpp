@@ -19,6 +19,7 @@
 #include "tree/dirtree.h"
 #include "tree/treewin.h"
 #include "ui/buttons.h"
+#include "ui/dialog.h"
 #include "ui/drawvga.h"
 #include "ui/navstrip.h"
 #include "ui/scrollin.h"
@@ -101,9 +102,8 @@ FileFollowUp CopyOrMove(char key) {
     if (outcome == DestinationOutcome::NoDrive) return FileFollowUp::Redraw;
     if (outcome == DestinationOutcome::Chosen) {
         if (destination == source) {
-            DrawPanel(90, 200, 560, 300, kRedDialog);
-            DrawFontText("Cannot copy files to same drive and directory !!", 110, 240, 2, 12, 9, 0, 0);
-            WaitTicks(40);
+            ShowNotice({.panel = {90, 200, 560, 300}, .textX = 110, .textY = 240, .advance = 9, .ticks = 40},
+                       "Cannot copy files to same drive and directory !!");
             RestorePosition(savedLine, savedTop);
             return FileFollowUp::Redraw;
         }
@@ -115,39 +115,21 @@ FileFollowUp CopyOrMove(char key) {
     return FileFollowUp::Redraw;
 }
 
-const Button kQueryEnter{{440, 220, 530, 250}, kGreyFramedButton, "Enter", 463, 232, 15, 9, 0, "\r", true, false};
-const Button kQueryEsc{{440, 251, 530, 281}, kRedFramedButton, "Esc", 470, 263, 12, 10, 0, "\x1b", true, false};
-
 FileFollowUp QueryDialog() {
     FileList& list = TheFileList();
-    DrawPanel(80, 200, 550, 301, kRedDialog);
-    DrawPanel(430, 210, 540, 291, 7, 8, 0, 4, -1);
-    DrawButton(kQueryEnter, false);
-    DrawButton(kQueryEsc, false);
+    const DialogFrame frame = WideDialog({80, 200, 550, 301}, 4, 463);
+    DrawDialogFrame(frame);
     DrawFontText("Enter New File Spec:", 96, 240, 2, 12, 9, 0, 0);
     DrawLabelAtCell("\\", 16, 36, 7, 0);
     ShowPointer();
-    for (;;) {
-        Text field = list.searchSpec.empty() ? Text() : list.searchSpec.substr(1);
-        int first = 1, key = 0, column = 37, textColour = 14, fieldColour = 0;
-        EditField(field, first, 13, 13, 0, key, 16, column, textColour, fieldColour, 7, 0);
-        key = EditEndingOfClick(key, kQueryEnter, kQueryEsc);
-        if (key == 27) {
-            HidePointer();
-            DrawButton(kQueryEsc, true);
-            return FileFollowUp::ReloadSearchReset;
-        }
-        if (key == 13) {
-            HidePointer();
-            DrawButton(kQueryEnter, true);
-            Text spec = field;
-            size_t a = spec.find_first_not_of(' ');
-            spec = a == Text::npos ? Text() : spec.substr(a, spec.find_last_not_of(' ') - a + 1);
-            list.searchSpec = "\\" + spec;
-            LogUserAction("User Query: " + list.searchSpec);
-            return FileFollowUp::ReloadSearchKept;
-        }
-    }
+    Text field = list.searchSpec.empty() ? Text() : list.searchSpec.substr(1);
+    if (RunDialogField(field, {16, 37, 13, FieldRetry::FromStart}, frame) == 27)
+        return FileFollowUp::ReloadSearchReset;
+    size_t a = field.find_first_not_of(' ');
+    const Text spec = a == Text::npos ? Text() : field.substr(a, field.find_last_not_of(' ') - a + 1);
+    list.searchSpec = "\\" + spec;
+    LogUserAction("User Query: " + list.searchSpec);
+    return FileFollowUp::ReloadSearchKept;
 }
 
 bool IsZipCommand(const Text& name) {

@@ -12,6 +12,7 @@
 #include "startup/settings.h"
 #include "startup/title.h"
 #include "ui/buttons.h"
+#include "ui/dialog.h"
 #include "ui/drawvga.h"
 #include "ui/navstrip.h"
 
@@ -111,10 +112,9 @@ bool DrawPage() {
     DrawVolumeLabelBox();
     DrawTaggedFigures();
     if (list.count == 0) {
-        DrawPanel(41, 200, TheFileListView().RightX(), 300, kRedDialog);
-        DrawFontText("No files to list !!", 160, 240, 2, 14, 10, 0, 0);
-        ShowPointer();
-        WaitTicks(20);
+        ShowNotice({.panel = {41, 200, TheFileListView().RightX(), 300}, .textX = 160, .textY = 240,
+                    .advance = 10, .ticks = 20, .showBeforeWait = true, .textColour = 14},
+                   "No files to list !!");
         return false;
     }
     DrawPageLines();
@@ -124,10 +124,9 @@ bool DrawPage() {
 }
 
 void TruncatedNotice() {
-    HidePointer();
-    DrawPanel(90, 200, 560, 300, kRedDialog);
-    DrawFontText("Only the first 32767 files are listed !!", 110, 240, 2, 12, 9, 0, 0);
-    WaitTicks(40);
+    ShowNotice({.panel = {90, 200, 560, 300}, .textX = 110, .textY = 240, .advance = 9, .ticks = 40,
+                .hideFirst = true},
+               "Only the first 32767 files are listed !!");
 }
 
 void ToggleAction(ScrollList& scroll) {

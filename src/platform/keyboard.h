@@ -5,6 +5,11 @@
 
 constexpr int kTypeAheadKeys = 15;  // the PC BIOS buffer holds 15 keystrokes
 
+// The key values the windows answer by name.
+inline constexpr const char* kEnterKey = "\r";
+inline constexpr const char* kEscKey = "\x1b";
+inline constexpr const char* kTabKey = "\t";
+
 // Keystrokes typed but not yet read, oldest first. A key beyond the limit is dropped.
 bool PushTypedKey(const Text& key);  // false when the buffer was full
 bool PopTypedKey(Text& key);

@@ -107,6 +107,8 @@ Text TrimBlanks(const Text& text) {
     return text.substr(b, e - b);
 }
 
+char UpperAscii(char c) { return char(Fold(static_cast<unsigned char>(c))); }
+
 void UpperCaseText(Text& text) {
     for (char& c : text) c = char(Fold(static_cast<unsigned char>(c)));
 }

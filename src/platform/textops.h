@@ -8,6 +8,8 @@ Text TrimBlanks(const Text& text);
 // Whether text ends with tail, compared exactly ("EXE" matches only upper-case names).
 bool EndsWith(const Text& text, const char* tail);
 void UpperCaseText(Text& text);
+// One character as UpperCaseText turns it: a-z become A-Z, every other byte stays.
+char UpperAscii(char c);
 int IsValidPathName(const Text& text);
 void SortStrings(TextArray& items, int first, int count, int descending);
 int DayOfWeek(const Text& date);

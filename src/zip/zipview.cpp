@@ -9,6 +9,7 @@
 #include "platform/window_title.h"
 #include "startup/settings.h"
 #include "ui/buttons.h"
+#include "ui/dialog.h"
 #include "ui/drawvga.h"
 #include "ui/scroll_list.h"
 #include "zip/zipdir.h"
@@ -121,11 +122,9 @@ bool UnZip(Viewer& v) {
 }
 
 void NoSignatureNotice() {
-    HidePointer();
-    DrawPanel(100, 215, 530, 285, kRedDialog);
-    DrawFontText("ZIP signature cannot be found !!", 160, 240, 2, 12, 10, 0, 0);
-    WaitTicks(40);
-    ShowPointer();
+    ShowNotice({.panel = {100, 215, 530, 285}, .textX = 160, .textY = 240, .advance = 10, .ticks = 40,
+                .hideFirst = true, .showAfterWait = true},
+               "ZIP signature cannot be found !!");
 }
 
 }  // namespace
