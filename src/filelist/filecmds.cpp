@@ -2,6 +2,7 @@
 #include "filelist/filecmds.h"
 
 #include <iterator>
+#include <span>
 
 #include "drivepick/vgapick.h"
 #include "filelist/filelist.h"
@@ -53,8 +54,6 @@ const Button* CommandFor(char key) {
     return nullptr;
 }
 
-void Press(char key) { DrawFileCommandButton(key, true); }
-
 void HideTab() { DrawTabButton(0); }
 
 // Back from a program that used the text screen.
@@ -88,13 +87,11 @@ void RestorePosition(int cursorLine, int topIndex) {
     view.keepPosition = true;
 }
 
+// Tagged files, pointer hidden and button pressed: the command row has seen to them.
 FileFollowUp CopyOrMove(char key) {
     FileList& list = TheFileList();
-    if (list.taggedCount <= 0) return FileFollowUp::Input;
-    HidePointer();
     int savedLine = 0, savedTop = 0;
     SavePosition(savedLine, savedTop);
-    Press(key);
     const Text source = list.path + "\\";
     Text destination;
     // a cancelled tree leads back to the drive choice, with the list's position kept
@@ -130,13 +127,6 @@ FileFollowUp QueryDialog() {
     list.searchSpec = "\\" + spec;
     LogUserAction("User Query: " + list.searchSpec);
     return FileFollowUp::ReloadSearchKept;
-}
-
-bool IsZipCommand(const Text& name) {
-    for (const char* c : {"ZIP Up", "Un ZIP (All)", "Un ZIP (Tag)", "ZIP To EXE", "View ZIP",
-                          "Test ZIP", "Fix ZIP", "ZIP Options"})
-        if (name == c) return true;
-    return false;
 }
 
 }  // namespace
@@ -193,106 +183,124 @@ bool ChooseDestination(Text& destinationDirectory) {
     return ChooseDestinationDirectory(destinationDirectory) == DestinationOutcome::Chosen;
 }
 
-FileFollowUp RunFileCommand(char key) {
-    FileList& list = TheFileList();
-    FileListView& view = TheFileListView();
-    const Text dir = list.path + "\\";
-    const int current = view.CurrentIndex();
-    switch (key) {
-    case 'C':
-    case 'M': return CopyOrMove(key);
-    case 'D':
-        if (list.taggedCount <= 0) return FileFollowUp::Input;
+namespace {
+
+FileFollowUp DeleteCommand(const FileCommandCall& c) {
+    DeleteMarked(c.list, c.dir);
+    return FileFollowUp::ReloadSearchReset;
+}
+
+FileFollowUp PrintCommand(const FileCommandCall& c) {
+    PrintMarkedList(c.list, c.dir);
+    return FileFollowUp::RedrawKeepPosition;
+}
+
+FileFollowUp RenameCommand(const FileCommandCall& c) {
+    RenameTargetFile(c.list, c.current, c.dir);
+    return FileFollowUp::RedrawKeepPosition;
+}
+
+FileFollowUp AttributeCommand(const FileCommandCall& c) {
+    EditAttributes(c.list, c.current, c.dir);
+    int present = 0;
+    ResetPointer(present);
+    LoadFont(FontNumber());
+    return FileFollowUp::RedrawKeepPosition;
+}
+
+FileFollowUp ViewCommand(const FileCommandCall& c) {
+    ViewFile(c.list, c.current, c.dir);
+    RestoreScreen();
+    return FileFollowUp::RedrawKeepPosition;
+}
+
+FileFollowUp StartCommand(const FileCommandCall& c) {
+    StartProgram(c.list, c.current, c.list.path);
+    RestoreScreen();
+    return FileFollowUp::RedrawKeepPosition;
+}
+
+FileFollowUp EditCommand(const FileCommandCall& c) {
+    EditFile(c.list, c.list.taggedCount, c.dir);
+    RestoreScreen();
+    return FileFollowUp::ReloadSearchReset;
+}
+
+FileFollowUp QueryCommand(const FileCommandCall&) { return QueryDialog(); }
+
+FileFollowUp UpdateCommand(const FileCommandCall&) { return FileFollowUp::ReloadSearchKept; }
+
+FileFollowUp SortCommand(const FileCommandCall& c) {
+    int mode = 0;
+    SortFileList(c.list, mode);
+    return mode == 0 ? FileFollowUp::ReloadSearchKept : FileFollowUp::Redraw;
+}
+
+FileFollowUp LabelCommand(const FileCommandCall& c) {
+    ShowPointer();
+    EditVolumeLabel(c.list.path, c.list.volumeLabel);
+    return FileFollowUp::ReloadSearchKept;
+}
+
+FileFollowUp ZipCommand(const FileCommandCall& c) {
+    const Text command = ShowZipMenu();
+    if (!IsZipCommand(command)) {
         HidePointer();
-        HideTab();
-        Press(key);
-        DeleteMarked(list, dir);
-        return FileFollowUp::ReloadSearchReset;
-    case 'P':
-        if (list.taggedCount <= 0) return FileFollowUp::Input;
-        HidePointer();
-        HideTab();
-        Press(key);
-        PrintMarkedList(list, dir);
-        return FileFollowUp::RedrawKeepPosition;
-    case 'R':
-        HidePointer();
-        HideTab();
-        Press(key);
-        RenameTargetFile(list, current, dir);
-        return FileFollowUp::RedrawKeepPosition;
-    case 'A': {
-        HidePointer();
-        HideTab();
-        Press(key);
-        EditAttributes(list, current, dir);
-        int present = 0;
-        ResetPointer(present);
-        LoadFont(FontNumber());
-        return FileFollowUp::RedrawKeepPosition;
-    }
-    case 'V':
-        HidePointer();
-        HideTab();
-        Press(key);
-        ViewFile(list, current, dir);
-        RestoreScreen();
-        return FileFollowUp::RedrawKeepPosition;
-    case 'S':
-        HidePointer();
-        HideTab();
-        Press(key);
-        StartProgram(list, current, list.path);
-        RestoreScreen();
-        return FileFollowUp::RedrawKeepPosition;
-    case 'E':
-        HidePointer();
-        HideTab();
-        Press(key);
-        EditFile(list, list.taggedCount, dir);
-        RestoreScreen();
-        return FileFollowUp::ReloadSearchReset;
-    case 'Q':
-        HidePointer();
-        HideTab();
-        Press(key);
-        return QueryDialog();
-    case 'U':
-        HidePointer();
-        Press(key);
-        return FileFollowUp::ReloadSearchKept;
-    case 'F': {
-        HidePointer();
-        Press(key);
-        int mode = 0;
-        SortFileList(list, mode);
-        return mode == 0 ? FileFollowUp::ReloadSearchKept : FileFollowUp::Redraw;
-    }
-    case 'L':
-        HidePointer();
-        DrawLabelBox(true);
+        DrawFileCommandButton('Z', false);
         ShowPointer();
-        EditVolumeLabel(list.path, list.volumeLabel);
-        return FileFollowUp::ReloadSearchKept;
-    case 'Z': {
-        Text command = ShowZipMenu();
-        if (!IsZipCommand(command)) {
-            HidePointer();
-            DrawFileCommandButton('Z', false);
-            ShowPointer();
-            return FileFollowUp::InputNoFlush;
-        }
-        return RunZipCommand(command, list) ? FileFollowUp::ReloadSearchReset
-                                            : FileFollowUp::RedrawKeepPosition;
+        return FileFollowUp::InputNoFlush;
     }
-    case '+':
-    case '-':
+    return RunZipCommand(command, c.list) ? FileFollowUp::ReloadSearchReset : FileFollowUp::RedrawKeepPosition;
+}
+
+FileFollowUp TagAllCommand(const FileCommandCall& c) {
+    TagAll(c.key == '+');
+    WaitButtonRelease();
+    DrawFileCommandButton(c.key, false);
+    return FileFollowUp::Page;
+}
+
+FileFollowUp CopyOrMoveCommand(const FileCommandCall& c) { return CopyOrMove(c.key); }
+
+using enum CommandStart;
+constexpr FileCommandRow kFileCommandRows[] = {
+    {'C', true, Pressed, CopyOrMoveCommand},
+    {'M', true, Pressed, CopyOrMoveCommand},
+    {'D', true, PressedTabHidden, DeleteCommand},
+    {'P', true, PressedTabHidden, PrintCommand},
+    {'R', false, PressedTabHidden, RenameCommand},
+    {'A', false, PressedTabHidden, AttributeCommand},
+    {'V', false, PressedTabHidden, ViewCommand},
+    {'S', false, PressedTabHidden, StartCommand},
+    {'E', false, PressedTabHidden, EditCommand},
+    {'Q', false, PressedTabHidden, QueryCommand},
+    {'U', false, Pressed, UpdateCommand},
+    {'F', false, Pressed, SortCommand},
+    {'L', false, Pressed, LabelCommand},
+    {'Z', false, AsItIs, ZipCommand},
+    {'+', false, Pressed, TagAllCommand},
+    {'-', false, Pressed, TagAllCommand},
+};
+
+}  // namespace
+
+std::span<const FileCommandRow> FileCommandRows() { return kFileCommandRows; }
+
+const FileCommandRow* FileCommandFor(char key) {
+    for (const FileCommandRow& row : kFileCommandRows)
+        if (row.key == key) return &row;
+    return nullptr;
+}
+
+FileFollowUp RunFileCommand(char key) {
+    const FileCommandRow* row = FileCommandFor(key);
+    if (!row) return FileFollowUp::Input;
+    FileList& list = TheFileList();
+    if (row->needsTags && list.taggedCount <= 0) return FileFollowUp::Input;
+    if (row->start != CommandStart::AsItIs) {
         HidePointer();
-        Press(key);
-        TagAll(key == '+');
-        WaitButtonRelease();
-        DrawFileCommandButton(key, false);
-        return FileFollowUp::Page;
-    default: return FileFollowUp::Input;
+        if (row->start == CommandStart::PressedTabHidden) HideTab();
+        DrawFileCommandButton(key, true);
     }
+    return row->run({list, list.path + "\\", TheFileListView().CurrentIndex(), key});
 }

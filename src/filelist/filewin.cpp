@@ -156,10 +156,6 @@ Step StepAfter(FileFollowUp followUp, bool& keepReading) {
     return Step::Page;
 }
 
-bool IsCommandKey(char c) {
-    return Text("ZAPUQEVSRDCMFL+-").find(c) != Text::npos;
-}
-
 Step InputLoop() {
     FileList& list = TheFileList();
     FileListView& v = TheFileListView();
@@ -184,7 +180,7 @@ Step InputLoop() {
         if (key.size() != 1) continue;
         char c = key[0];
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (IsCommandKey(c)) {
+        if (FileCommandFor(c)) {
             bool keepReading = false;
             Step next = StepAfter(RunFileCommand(c), keepReading);
             if (!keepReading) return next;

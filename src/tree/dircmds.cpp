@@ -268,3 +268,24 @@ TreeCommandResult SwitchDirectorySort(const TreeWindowState& state) {
     }
     return TreeCommandResult::Reload;
 }
+
+namespace {
+
+constexpr TreeCommandRow kTreeCommandRows[] = {
+    {'R', kBarRename, RenameTreeDirectory},
+    {'C', kBarCreate, CreateTreeDirectory},
+    {'D', kBarDelete, DeleteTreeDirectory},
+    {'P', kBarPrint, PrintDirectoryList},
+    {'S', kBarSort, SwitchDirectorySort},
+};
+
+}  // namespace
+
+std::span<const TreeCommandRow> TreeCommandRows() { return kTreeCommandRows; }
+
+const TreeCommandRow* TreeCommandFor(char key) {
+    key = UpperAscii(key);
+    for (const TreeCommandRow& row : kTreeCommandRows)
+        if (row.key == key) return &row;
+    return nullptr;
+}

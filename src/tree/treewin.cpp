@@ -118,17 +118,9 @@ private:
 
     // The directory commands; true when one ran (the window has been set up afresh).
     bool RunCommand(char key) {
-        if (key >= 'a' && key <= 'z') key = char(key - 32);
-        TreeCommandResult (*command)(const TreeWindowState&) = nullptr;
-        switch (key) {
-            case 'S': command = SwitchDirectorySort; break;
-            case 'P': command = PrintDirectoryList; break;
-            case 'R': command = RenameTreeDirectory; break;
-            case 'C': command = CreateTreeDirectory; break;
-            case 'D': command = DeleteTreeDirectory; break;
-            default: return false;
-        }
-        TreeCommandResult result = command(TreeWindowState{Selected(), count_, bottom_});
+        const TreeCommandRow* command = TreeCommandFor(key);
+        if (!command) return false;
+        TreeCommandResult result = command->run(TreeWindowState{Selected(), count_, bottom_});
         if (result == TreeCommandResult::Reload) {
             LoadDirectoryTree(SlotDrive());
             ForgetTreeViewMemory();

@@ -215,45 +215,61 @@ bool ZipUp(const FileList& list) {
     return false;
 }
 
+bool EditDefaultsCommand(const FileList&) {
+    EditZipOptionDefaults();
+    return false;
+}
+
+// The menu in its order; the item is the name padded to the menu's width of 12.
+constexpr ZipCommandRow kZipCommandRows[] = {
+    {"ZIP Up", true, ZipUp},
+    {"Un ZIP (All)", true, [](const FileList& list) { return UnZip(list, false); }},
+    {"Un ZIP (Tag)", true, [](const FileList& list) { return UnZip(list, true); }},
+    {"ZIP To EXE", true, ZipToExe},
+    {"View ZIP", true, [](const FileList& list) { return TestOrView(list, false); }},
+    {"Test ZIP", true, [](const FileList& list) { return TestOrView(list, true); }},
+    {"Fix ZIP", true, FixZip},
+    {"ZIP Options", false, EditDefaultsCommand},
+};
+constexpr size_t kZipMenuWidth = 12;
+
+const ZipCommandRow* ZipCommandNamed(const Text& name) {
+    for (const ZipCommandRow& row : kZipCommandRows)
+        if (name == row.name) return &row;
+    return nullptr;
+}
+
 }  // namespace
+
+std::span<const ZipCommandRow> ZipCommandRows() { return kZipCommandRows; }
+
+bool IsZipCommand(const Text& name) { return ZipCommandNamed(name) != nullptr; }
 
 Text ShowZipMenu() {
     HidePointer();
     DrawPanel(467, 334, 564, 354, 8, 15, 7, 7, -1);
     DrawFontText("ZIP Menu", 476, 340, 1, 15, 9, 1, 1);
-    TextArray options{"", "ZIP Up      ", "Un ZIP (All)", "Un ZIP (Tag)", "ZIP To EXE  ",
-                      "View ZIP    ", "Test ZIP    ", "Fix ZIP     ", "ZIP Options "};
-    int count = 8, chosen = 0;
+    TextArray options{""};
+    for (const ZipCommandRow& row : kZipCommandRows) options.push_back(Padded(row.name, kZipMenuWidth));
+    const int items = int(std::size(kZipCommandRows));
+    int count = items, chosen = 0;
     Text choice;
     PopupMenu(options, "  ZIP Menu  ", count, choice, chosen, 12, 48, 25);
     LoadFont(FontNumber());
-    if (chosen == 0 || count < 1 || count > 8) return "";
+    if (chosen == 0 || count < 1 || count > items) return "";
     Text result = Text(options.size() > size_t(count) ? options[size_t(count)] : choice);
     while (!result.empty() && result.back() == ' ') result.pop_back();
     return result;
 }
 
 bool RunZipCommand(const Text& command, FileList& list) {
-    if (command == "ZIP Options") {
-        EditZipOptionDefaults();
-        return false;
-    }
-    static const char* const kCommands[] = {"ZIP Up", "Un ZIP (All)", "Un ZIP (Tag)", "ZIP To EXE",
-                                            "View ZIP", "Test ZIP", "Fix ZIP"};
-    bool known = false;
-    for (const char* c : kCommands) known = known || command == c;
-    if (!known) return false;
-    if (list.taggedCount <= 0) {
+    const ZipCommandRow* row = ZipCommandNamed(command);
+    if (!row) return false;
+    if (row->needsTags && list.taggedCount <= 0) {
         NoTagsNotice();
         return false;
     }
-    if (command == "ZIP Up") return ZipUp(list);
-    if (command == "Un ZIP (All)") return UnZip(list, false);
-    if (command == "Un ZIP (Tag)") return UnZip(list, true);
-    if (command == "ZIP To EXE") return ZipToExe(list);
-    if (command == "View ZIP") return TestOrView(list, false);
-    if (command == "Test ZIP") return TestOrView(list, true);
-    return FixZip(list);
+    return row->run(list);
 }
 
 void AskZipOptions(Text& options, int& cancelled, const Text& optionFileName) {
