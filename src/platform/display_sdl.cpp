@@ -31,6 +31,19 @@ bool& ProcessExiting() {
     return exiting;
 }
 
+// SDL falls back to drivers that draw nowhere when there is no display; a window there would
+// run unseen for ever, so they count as no display at all, unless a run without a display
+// was asked for.
+bool ShowsOnADisplay(std::string& error) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    const char* kind = std::getenv("KORVEDIL_DISPLAY");
+    if (kind && std::string(kind) == "headless") return true;
+    if (!name.empty() && name != "offscreen" && name != "dummy") return true;
+    error = "SDL found only its \"" + name + "\" video driver";
+    return false;
+}
+
 class SdlBackend : public DisplayBackend {
 public:
     ~SdlBackend() override {
@@ -45,6 +58,7 @@ public:
             error = SDL_GetError();
             return false;
         }
+        if (!ShowsOnADisplay(error)) return false;
         int scale = 1;
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -286,8 +300,7 @@ std::unique_ptr<DisplayBackend> CreateSdlBackend() {
     auto backend = std::make_unique<SdlBackend>();
     std::string error;
     if (!backend->Open(error)) {
-        std::string problem = "cannot open the window (" + error + "); KORVEDIL_DISPLAY=headless runs without one";
-        FatalError("SDL", problem.c_str());
+        FatalErrorWithoutScreen("no display (" + error + "); KORVEDIL_DISPLAY=headless runs without one");
     }
     return backend;
 }

@@ -312,6 +312,9 @@ void PrepareDisplayForExec() {
         if (ScriptedInput* script = c.backend->Script())
             setenv("KORVEDIL_SCRIPT_LINE", script->ResumePosition().c_str(), 1);
         c.backend->Shutdown();
+        // Should the exec fail, the error screen opens a display afresh (a headless one goes
+        // on from the exported script position).
+        c.backend.reset();
     }
     if (UsingVirtualClock()) setenv("KORVEDIL_VIRTUAL_CLOCK", VirtualClockText(GetVirtualClock()).c_str(), 1);
 }

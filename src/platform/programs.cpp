@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "platform/host_program.h"
+#include "platform/input.h"
+#include "platform/display.h"
 #include "platform/interpreter.h"
 #include "platform/program_files.h"
 #include "platform/screen.h"
@@ -32,6 +34,11 @@ private:
     std::unique_ptr<Pager> pager_;
 };
 
+int g_depth = 0;          // RunExternalProgram calls in progress
+bool g_startFailed = false;  // a program could not be started during the outermost call
+
+void RunCommandLine(const Text& commandLine);
+
 }  // namespace
 
 void ProgramPrintLine(const Text& text) {
@@ -44,7 +51,39 @@ void ProgramPrintText(const Text& text) {
     else PrintText(text);
 }
 
+void PrintStartFailure(const Text& message) {
+    int row = 1, column = 1;
+    GetTextCursor(row, column);
+    if (column > 1) PrintLine("");
+    PrintLine(message);
+    g_startFailed = true;
+}
+
+void WaitForAnyKey() {
+    int closes = DisplayCloseRequests();
+    while (ReadKey().empty() && DisplayCloseRequests() == closes) {
+    }
+}
+
 void RunExternalProgram(const Text& commandLine) {
+    // Nested lines (of a batch file) report to the outermost, which waits once for them all.
+    const bool outermost = g_depth == 0;
+    if (outermost) g_startFailed = false;
+    ++g_depth;
+    RunCommandLine(commandLine);
+    --g_depth;
+    if (outermost && g_startFailed) {
+        g_startFailed = false;
+        // the caller redraws its window next, so the message would be gone before it is read
+        ProgramPrintText("Press any key to continue . . .");
+        WaitForAnyKey();
+        PrintLine("");
+    }
+}
+
+namespace {
+
+void RunCommandLine(const Text& commandLine) {
     Text line = commandLine;
     bool paged = StripMorePipe(line);
     TextArray words = SplitCommandWords(line);
@@ -70,5 +109,7 @@ void RunExternalProgram(const Text& commandLine) {
         RunProgramFile(match, words);
         return;
     }
-    PrintLine("Bad command or file name");
+    PrintStartFailure("Bad command or file name");
 }
+
+}  // namespace

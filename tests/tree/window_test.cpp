@@ -9,6 +9,7 @@
 #include "platform/screen.h"
 #include "platform/testing.h"
 #include "startup/settings.h"
+#include "support/printer_wait.h"
 #include "tree/dirtree.h"
 #include "tree/tree_fixture.h"
 #include "tree/treewin.h"
@@ -305,6 +306,7 @@ TEST_F(TreeWindowSession, APrinterCommandHasTheWholeListingWhenPrintingEnds) {
     WriteFile(work / "PRINTER.DAT", "|sort -o " + (work / "OUT.TXT") + "\r\n");
     NumberedDirs(driveA, 3);
     EXPECT_EQ(Run("A:", {"key P", "key Esc"}), kCancelMark);
+    ASSERT_TRUE(testsupport::WaitForPrinterChildren());
     std::string out = ReadFile(work / "OUT.TXT");
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 66);
     EXPECT_NE(out.find("Directory Print Utility"), std::string::npos);
