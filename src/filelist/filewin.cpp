@@ -8,6 +8,7 @@
 #include "filelist/filelist.h"
 #include "platform/dos.h"
 #include "platform/input.h"
+#include "platform/textops.h"
 #include "platform/window_title.h"
 #include "startup/settings.h"
 #include "startup/title.h"
@@ -178,8 +179,7 @@ Step InputLoop() {
     for (;;) {
         const Text key = scroll.Pass();
         if (key.size() != 1) continue;
-        char c = key[0];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        const char c = UpperAscii(key[0]);
         if (FileCommandFor(c)) {
             bool keepReading = false;
             Step next = StepAfter(RunFileCommand(c), keepReading);
@@ -225,7 +225,6 @@ void DrawFileListWindow() {
     FileCommandBar(kListColumn, v.bottomRow);
 }
 
-void DrawFileListPage() { DrawPage(); }
 
 void ShowFileList(const Text& path) {
     FileList& list = TheFileList();

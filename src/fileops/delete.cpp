@@ -5,6 +5,7 @@
 #include "fileops/dialog_frame.h"
 #include "platform/dos.h"
 #include "platform/input.h"
+#include "platform/textops.h"
 #include "startup/actlog.h"
 
 namespace {
@@ -28,7 +29,7 @@ const std::initializer_list<const Button*> kChoiceHits{&kChoiceAll, &kChoiceVeri
 const std::initializer_list<const Button*> kVerifyHits{&kVerifyDelete, &kVerifySkip, &kCancel};
 
 Text UpperKey(Text key) {
-    if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+    if (key.size() == 1) key[0] = UpperAscii(key[0]);
     return key;
 }
 

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "platform/input.h"
+#include "platform/textops.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ int TypedKeyCount() { return static_cast<int>(Buffer().size()); }
 void ClearTypedKeys() { Buffer().clear(); }
 
 int AltScanCode(char c) {
-    char u = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    const char u = UpperAscii(c);
     for (int row = 0; row < 3; ++row)
         for (int i = 0; kAltLetterRows[row][i]; ++i)
             if (kAltLetterRows[row][i] == u) return kAltLetterRowStart[row] + i;
@@ -128,7 +129,7 @@ bool KeyValueFromName(const std::string& name, Text& key) {
     }
     if (rest.size() == 1 && isalpha(static_cast<unsigned char>(rest[0]))) {
         if (ctrl) {
-            key = Text(1, static_cast<char>(toupper(static_cast<unsigned char>(rest[0])) - 'A' + 1));
+            key = Text(1, static_cast<char>(UpperAscii(rest[0]) - 'A' + 1));
             return true;
         }
         if (alt) {

@@ -123,9 +123,7 @@ void DrawClock(Text& shown) {
 }
 
 void UpdateClock() {
-    if (InTextMode()) return;
-    Text time = TimeText();
-    if (time == LastClockTime()) return;
-    LastClockTime() = time;
-    DrawClockText(ClockText(time));
+    if (InTextMode() || TimeText() == LastClockTime()) return;
+    Text shown;
+    DrawClock(shown);
 }

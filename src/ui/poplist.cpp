@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/input.h"
+#include "platform/textops.h"
 #include "ui/drawvga.h"
 #include "ui/scroll_list.h"
 
@@ -22,8 +23,6 @@ Text ItemText(const TextArray& items, int index, int width) {
     if (static_cast<int>(t.size()) < width) t.append(width - t.size(), ' ');
     return t;
 }
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 struct PopList {
     const PopListLayout& layout;
