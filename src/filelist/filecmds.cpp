@@ -58,10 +58,7 @@ void HideTab() { DrawTabButton(0); }
 
 // Back from a program that used the text screen.
 void RestoreScreen() {
-    EnterGraphicsMode();
-    LoadFont(FontNumber());
-    DrawMainBackground(VersionText());
-    DrawDateLine();
+    RedrawAfterTextScreen();
     int present = 0;
     ResetPointer(present);
     LoadFont(FontNumber());

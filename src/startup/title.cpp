@@ -5,6 +5,7 @@
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/textops.h"
+#include "startup/settings.h"
 #include "ui/drawvga.h"
 
 const char* const kNoticeLineText = "Tab = Log Off   Esc = Back   Letters = Commands";
@@ -113,6 +114,13 @@ void DrawTitleLine(const Text& versionText) {
     FillBox(39, 373, 596, 446, 9);
     DrawProductLine(versionText);
     ShowPointer();
+}
+
+void RedrawAfterTextScreen() {
+    EnterGraphicsMode();
+    LoadFont(FontNumber());
+    DrawMainBackground(VersionText());
+    DrawDateLine();
 }
 
 void DrawClock(Text& shown) {

@@ -54,17 +54,6 @@ Text OptionFileText(const Text& file, const Text& fallback) {
     return ReadFirstItem(file.c_str(), item) ? item : fallback;
 }
 
-void ScreenRestored() {
-    EnterGraphicsMode();
-    LoadFont(FontNumber());
-    DrawMainBackground(VersionText());
-    DrawDateLine();
-}
-
-void DeleteMemberList() {
-    if (FileExists(kMemberList) == kTrue) DeleteFile(kMemberList);
-}
-
 TextArray TaggedNames(const FileList& list) {
     TextArray names;
     for (int i = 1; i <= list.count && i < int(list.entries.size()) && i < int(list.tags.size()); ++i)
@@ -109,7 +98,7 @@ bool TestOrView(const FileList& list, bool test) {
         RunExternalProgram("PKUNZIP " + ListDirectory(list) + name + " " + options + " |MORE");
         AnyKeyPause();
     }
-    ScreenRestored();
+    RedrawAfterTextScreen();
     return false;
 }
 
@@ -126,7 +115,7 @@ bool FixZip(const FileList& list) {
         AnyKeyPause();
     }
     previous.Restore();
-    ScreenRestored();
+    RedrawAfterTextScreen();
     return true;
 }
 
@@ -151,7 +140,7 @@ bool ZipToExe(const FileList& list) {
         RunExternalProgram("ZIP2EXE " + name);
     }
     previous.Restore();
-    ScreenRestored();
+    RedrawAfterTextScreen();
     return true;
 }
 
@@ -184,7 +173,7 @@ bool UnZip(const FileList& list, bool chooseMembers) {
         RunExternalProgram(EndsWith(name, "EXE") ? tail : "PKUNZIP " + tail);
     }
     DeleteMemberList();
-    ScreenRestored();
+    RedrawAfterTextScreen();
     return false;
 }
 
@@ -207,11 +196,8 @@ bool ZipUp(const FileList& list) {
     ClearScreen();
     EnterTextMode();
     RunExternalProgram("PKZIP " + options + " " + destination + archive + " @" + kMemberList);
-    EnterGraphicsMode();
     DeleteMemberList();
-    LoadFont(FontNumber());
-    DrawMainBackground(VersionText());
-    DrawDateLine();
+    RedrawAfterTextScreen();
     return false;
 }
 

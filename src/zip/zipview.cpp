@@ -105,10 +105,6 @@ void Press(Viewer& v, ViewerButton which) {
     DrawButton(v.bar[which], true);
 }
 
-void DeleteMemberList() {
-    if (FileExists("ZIPLIST.DAT") == kTrue) DeleteFile("ZIPLIST.DAT");
-}
-
 // Returns true when the window is to be left.
 bool UnZip(Viewer& v) {
     Press(v, kBtnUnZip);
@@ -192,4 +188,8 @@ void ShowZipMembers(const Text& archivePath, int& cancelled) {
             return;
         }
     }
+}
+
+void DeleteMemberList() {
+    if (FileExists("ZIPLIST.DAT") == kTrue) DeleteFile("ZIPLIST.DAT");
 }
