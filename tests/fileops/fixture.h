@@ -18,6 +18,7 @@
 #include "platform/screen.h"
 #include "platform/testing.h"
 #include "startup/settings.h"
+#include "support/dos_workdir.h"
 #include "support/session.h"
 #include "ui/drawvga.h"
 
@@ -37,15 +38,11 @@ inline void LoadPatternFont() {
 
 struct DrivesTest : testing::Test {
     TempDir work, c, d;
-    std::string previous;
+    testsupport::DosWorkingDirectory dos;
 
     void SetUp() override {
-        char cwd[4096];
-        previous = getcwd(cwd, sizeof cwd) ? cwd : "/";
-        WriteFile(work / "DRIVES.DAT", "C: " + c.path + "\nD: " + d.path + "\n");
         WriteFile(work / "YESLOG.DAT", "1000\r\n");
-        ASSERT_EQ(chdir(work.path.c_str()), 0);
-        ResetDosState();
+        dos.Enter(work.path, "C: " + c.path + "\nD: " + d.path + "\n");
         Settings() = StartupSettings{};
         Settings().userName = "TESTER";
         Settings().versionText = "V9.9";
@@ -55,8 +52,7 @@ struct DrivesTest : testing::Test {
     void TearDown() override {
         SetWindowCloseHandler(nullptr);
         platformtest::UseHeadlessScript({});
-        (void)!chdir(previous.c_str());
-        ResetDosState();
+        dos.Leave();
     }
 
     // The script's end counts as closing the window at every later poll; a dialog that waits
