@@ -184,9 +184,9 @@ Step InputLoop() {
             bool keepReading = false;
             Step next = StepAfter(RunFileCommand(c), keepReading);
             if (!keepReading) return next;
-        } else if (c == '\r') {
+        } else if (key == kEnterKey) {
             ToggleAction(scroll);
-        } else if (c == 27) {
+        } else if (key == kEscKey) {
             HidePointer();
             DrawStripButton(kStripEsc, true);
             ShowPointer();

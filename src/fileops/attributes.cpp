@@ -18,15 +18,19 @@ struct AttributeRow {
     Rect mark;
     int flagX, flagY;
 };
+// One toggle per attribute, 21 pixels apart, its star mark at the right.
+AttributeRow Toggle(char key, int bit, const char* caption, int y) {
+    return {key, bit,
+            {.box = {270, y, 365, y + 20}, .raised = kGreyButton, .caption = caption, .captionX = 276,
+             .captionY = y + 6, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = Text(1, key),
+             .pressWaits = true, .repeats = false},
+            {366, y, 386, y + 20}, 372, y + 7};
+}
 const AttributeRow kAttributeRows[] = {
-    {'R', 1, {{270, 209, 365, 229}, kGreyButton, "Read Only", 276, 215, 15, 9, 1, "R", true, false},
-     {366, 209, 386, 229}, 372, 216},
-    {'H', 2, {{270, 230, 365, 250}, kGreyButton, "Hidden", 276, 236, 15, 9, 1, "H", true, false},
-     {366, 230, 386, 250}, 372, 237},
-    {'S', 4, {{270, 251, 365, 271}, kGreyButton, "System", 276, 257, 15, 9, 1, "S", true, false},
-     {366, 251, 386, 271}, 372, 258},
-    {'A', 32, {{270, 272, 365, 292}, kGreyButton, "Archive", 276, 278, 15, 9, 1, "A", true, false},
-     {366, 272, 386, 292}, 372, 279},
+    Toggle('R', 1, "Read Only", 209),
+    Toggle('H', 2, "Hidden", 230),
+    Toggle('S', 4, "System", 251),
+    Toggle('A', 32, "Archive", 272),
 };
 
 constexpr PanelColours kGreenFramedButton{10, 8, 2, 10, -1};

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/input.h"
+#include "platform/keyboard.h"
 #include "platform/window_title.h"
 #include "startup/settings.h"
 #include "tree/dircmds.h"
@@ -44,8 +45,8 @@ public:
         SetUp();
         for (;;) {
             const Text key = list_.Pass();
-            if (key == "\r") return Open();
-            if (key == "\x1b") {
+            if (key == kEnterKey) return Open();
+            if (key == kEscKey) {
                 DrawTreeBarButton(bottom_, kBarEsc, true);
                 return kCancelMark;
             }
