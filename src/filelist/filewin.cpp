@@ -16,6 +16,7 @@
 #include "ui/dialog.h"
 #include "ui/drawvga.h"
 #include "ui/navstrip.h"
+#include "ui/notice.h"
 
 FileListView& TheFileListView() {
     static FileListView view;
@@ -79,8 +80,8 @@ void DrawPageLines() {
         int index = v.topIndex + j - 1;
         if (index < 1 || index > list.count) continue;
         int row = j + kListFirstRow - 1;
-        // five-digit indexes start a column further left, so the tag does not cover a digit
-        DrawCellText(std::to_string(index) + "   ", row, index >= 10000 ? 7 : 8, 12, 0);
+        // every index starts at column 8; the tag covers a fifth digit
+        DrawCellText(std::to_string(index) + "   ", row, 8, 12, 0);
         DrawCellText(list.tags[index], row, 12, 14, 0);
         DrawCellText(list.entries[index], row, 14, 7, 0);
     }
@@ -124,11 +125,7 @@ bool DrawPage() {
     return true;
 }
 
-void TruncatedNotice() {
-    ShowNotice({.panel = {90, 200, 560, 300}, .textX = 110, .textY = 240, .advance = 9, .ticks = 40,
-                .hideFirst = true},
-               "Only the first 32767 files are listed !!");
-}
+void TruncatedNotice() { ShowLimitNotice("Only the first 32767 files are listed !!"); }
 
 void ToggleAction(ScrollList& scroll) {
     HidePointer();

@@ -1,6 +1,8 @@
 #include "platform/programs.h"
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/host_program.h"
 #include "platform/input.h"
@@ -39,6 +41,29 @@ bool g_startFailed = false;  // a program could not be started during the outerm
 
 void RunCommandLine(const Text& commandLine);
 
+// A program run from the graphics screen hands it back as it was, whoever ran it: one that
+// switched to the text screen (a host program, a text-mode tool) leaves the graphics mode
+// restored with the picture it found. Only the outermost run keeps the picture, so a batch
+// file's programs share one text screen.
+class GraphicsScreenKept {
+public:
+    explicit GraphicsScreenKept(bool outermost) : outermost_(outermost), graphics_(!InTextMode()) {
+        if (outermost_ && graphics_) picture_.assign(Framebuffer(), Framebuffer() + kPictureBytes);
+    }
+    ~GraphicsScreenKept() {
+        if (!outermost_ || !graphics_ || !InTextMode()) return;
+        EnterGraphicsMode();
+        std::memcpy(Framebuffer(), picture_.data(), kPictureBytes);
+    }
+    GraphicsScreenKept(const GraphicsScreenKept&) = delete;
+    GraphicsScreenKept& operator=(const GraphicsScreenKept&) = delete;
+
+private:
+    static constexpr size_t kPictureBytes = size_t(kScreenWidth) * kScreenHeight;
+    bool outermost_, graphics_;
+    std::vector<uint8_t> picture_;
+};
+
 }  // namespace
 
 void ProgramPrintLine(const Text& text) {
@@ -52,6 +77,7 @@ void ProgramPrintText(const Text& text) {
 }
 
 void PrintStartFailure(const Text& message) {
+    if (!InTextMode()) EnterTextMode();  // a program run from the graphics screen says it here
     int row = 1, column = 1;
     GetTextCursor(row, column);
     if (column > 1) PrintLine("");
@@ -69,6 +95,7 @@ void RunExternalProgram(const Text& commandLine) {
     // Nested lines (of a batch file) report to the outermost, which waits once for them all.
     const bool outermost = g_depth == 0;
     if (outermost) g_startFailed = false;
+    GraphicsScreenKept screen(outermost);
     ++g_depth;
     RunCommandLine(commandLine);
     --g_depth;

@@ -10,6 +10,7 @@
 #include "tree/dircmds.h"
 #include "tree/dirtree.h"
 #include "tree/treebar.h"
+#include "tree/treenotice.h"
 #include "ui/drawvga.h"
 #include "ui/navstrip.h"
 #include "ui/scroll_list.h"
@@ -161,6 +162,7 @@ private:
 }  // namespace
 
 void ShowDirectoryTree(Text& text) {
+    NoticeShortenedTree();
     TreeWindow window(text);
     text = window.Run();
 }

@@ -14,6 +14,7 @@
 #include "ui/dialog.h"
 #include "ui/drawvga.h"
 #include "ui/vgamenu.h"
+#include "zip/ziplist.h"
 #include "zip/zipview.h"
 
 namespace {
@@ -111,7 +112,8 @@ bool FixZip(const FileList& list) {
     for (const Text& name : TaggedNames(list)) {
         PrintLine("");
         PrintLine("  Fix: " + ListDirectory(list) + name);
-        RunExternalProgram("PKZIPFIX " + name);
+        // the full path: a name such as -O.ZIP is never taken for an option
+        RunExternalProgram("PKZIPFIX " + ListDirectory(list) + name);
         AnyKeyPause();
     }
     previous.Restore();
@@ -137,7 +139,7 @@ bool ZipToExe(const FileList& list) {
         }
         PrintLine("");
         PrintLine("  Converting: " + name);
-        RunExternalProgram("ZIP2EXE " + name);
+        RunExternalProgram("ZIP2EXE " + ListDirectory(list) + name);
     }
     previous.Restore();
     RedrawAfterTextScreen();
@@ -149,7 +151,7 @@ bool UnZip(const FileList& list, bool chooseMembers) {
     Text memberList;
     if (chooseMembers && list.taggedCount == 1 && names.size() == 1) {
         // A list left behind by an abandoned run must not stand for this archive's members.
-        DeleteMemberList();
+        DeleteMemberLists();
         int cancelled = 0;
         ShowZipMembers(ListDirectory(list) + names[0], cancelled);
         if (cancelled == 1) return false;
@@ -160,7 +162,7 @@ bool UnZip(const FileList& list, bool chooseMembers) {
     AskZipOptions(options, cancelled, "UNZIP.OPT");
     Text destination;
     if (cancelled || !ChooseDestination(destination)) {
-        DeleteMemberList();
+        DeleteMemberLists();
         return false;
     }
     LogUserAction("User ran Un-Zip");
@@ -172,7 +174,7 @@ bool UnZip(const FileList& list, bool chooseMembers) {
         Text tail = ListDirectory(list) + name + " " + destination + " " + memberList + options;
         RunExternalProgram(EndsWith(name, "EXE") ? tail : "PKUNZIP " + tail);
     }
-    DeleteMemberList();
+    DeleteMemberLists();
     RedrawAfterTextScreen();
     return false;
 }
@@ -196,7 +198,7 @@ bool ZipUp(const FileList& list) {
     ClearScreen();
     EnterTextMode();
     RunExternalProgram("PKZIP " + options + " " + destination + archive + " @" + kMemberList);
-    DeleteMemberList();
+    DeleteMemberLists();
     RedrawAfterTextScreen();
     return false;
 }

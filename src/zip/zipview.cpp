@@ -13,6 +13,7 @@
 #include "ui/drawvga.h"
 #include "ui/scroll_list.h"
 #include "zip/zipdir.h"
+#include "zip/ziplist.h"
 
 namespace {
 
@@ -106,14 +107,9 @@ void Press(Viewer& v, ViewerButton which) {
 }
 
 // Returns true when the window is to be left.
-bool UnZip(Viewer& v) {
+bool UnZip(Viewer& v, const Text& archivePath) {
     Press(v, kBtnUnZip);
-    std::string content;
-    for (int m = 1; m <= v.count; ++m)
-        if (v.tags[m] == "*") content += ZipMemberLineName(v.dir.lines[m]) + "\r\n";
-    if (content.empty()) return true;
-    // an unwritten list would extract every member (or a stale list's) instead of the tagged
-    if (!WriteWholeFile("ZIPLIST.DAT", content)) FatalError("ZIPLIST.DAT", "cannot be written");
+    WriteMemberLists(archivePath, v.dir, v.tags);
     return true;
 }
 
@@ -127,7 +123,7 @@ void NoSignatureNotice() {
 
 ZipDirectory ReadArchiveDirectory(const Text& archivePath) {
     int64_t size = HostFileSize(archivePath);
-    if (size < 0) return ZipDirectory{false, 0, 0, TextArray(1), 0};
+    if (size < 0) return ZipDirectory{false, 0, 0, TextArray(1), TextArray(1), 0};
     ZipReadFunction read = [&archivePath](int64_t offset, int64_t length, std::string& out) {
         return ReadFileRange(archivePath, offset, length, out);
     };
@@ -167,7 +163,7 @@ void ShowZipMembers(const Text& archivePath, int& cancelled) {
     scroll.buttonCount = kViewerButtons;
     scroll.drawRows = [&v] { DrawRows(v); };
     scroll.afterMove = [&v](bool) { RedrawPage(v); };
-    scroll.beforeLogOff = DeleteMemberList;
+    scroll.beforeLogOff = DeleteMemberLists;
     for (;;) {
         const Text key = scroll.Pass();
         if (key == kEnterKey) {
@@ -180,16 +176,12 @@ void ShowZipMembers(const Text& archivePath, int& cancelled) {
             std::fill(v.tags.begin() + 1, v.tags.end(), key == "+" ? "*" : " ");
             RedrawPage(v);
         } else if (key == "U" || key == "u") {
-            if (UnZip(v)) return;
+            if (UnZip(v, archivePath)) return;
         } else if (key == kEscKey) {
             Press(v, kBtnEsc);
-            DeleteMemberList();
+            DeleteMemberLists();
             cancelled = 1;
             return;
         }
     }
-}
-
-void DeleteMemberList() {
-    if (FileExists("ZIPLIST.DAT") == kTrue) DeleteFile("ZIPLIST.DAT");
 }

@@ -6,5 +6,3 @@
 void ShowZipMembers(const Text& archivePath, int& cancelled);
 // The central directory of an archive on a DOS path, read through the platform.
 ZipDirectory ReadArchiveDirectory(const Text& archivePath);
-// Removes the list of chosen members (ZIPLIST.DAT) that the viewer writes for PKUNZIP.
-void DeleteMemberList();

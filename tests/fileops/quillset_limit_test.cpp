@@ -56,7 +56,8 @@ TEST_F(EditorLimit, EditOfAHugeFileShowsTheRefusalInTheTextScreen) {
     ASSERT_FALSE(InTextMode());
     Script({"key Enter"});
     EditFile(list, 0, "C:\\V\\");
-    EXPECT_TRUE(InTextMode()) << "the refusal is shown in the text screen";
+    // the refusal was shown in the text screen; after its key the graphics screen is back
+    EXPECT_FALSE(InTextMode());
     std::string screen;
     for (int row = 0; row < kTextRows; ++row) screen += testsupport::TextScreenRow(row);
     EXPECT_NE(screen.find("QUILLSET: C:\\V\\HUGE.DAT is too large to edit"), std::string::npos) << screen;

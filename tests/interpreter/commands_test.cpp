@@ -117,6 +117,7 @@ TEST_F(Interpreter, UnknownCommandPrintsBadCommand) {
 
 TEST_F(Interpreter, NoShellIsInvolved) {
     std::string marker = g_world->work / "PWNED";
+    EnterTextMode();  // as the program's callers do, so every refusal stays on one text screen
     // A host command line handed to the interpreter is one unknown program name, not a command.
     for (std::string line : {"touch " + marker, "X; touch " + marker, "X && touch " + marker,
                              "$(touch " + marker + ")", "`touch " + marker + "`", "X | touch " + marker})

@@ -1,0 +1,9 @@
+#include "ui/notice.h"
+
+#include "ui/dialog.h"
+
+void ShowLimitNotice(const Text& message) {
+    ShowNotice({.panel = {90, 200, 560, 300}, .textX = 110, .textY = 240, .advance = 9, .ticks = 40,
+                .hideFirst = true},
+               message);
+}
