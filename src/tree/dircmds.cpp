@@ -87,12 +87,25 @@ void PressDialogButton(const Text& ending) {
     PressDialogButton(kDirectoryDialog, ending == kEnterKey ? 13 : ending == kEscKey ? 27 : 0);
 }
 
+// Enter with a name goes on (true, Enter pressed); Esc is shown pressed; any other ending, or
+// Enter on an empty name, leaves the dialog as it is.
+bool NameAccepted(const Text& ending, const Text& name) {
+    const bool accepted = ending == kEnterKey && !name.empty();
+    if (accepted || ending == kEscKey) PressDialogButton(ending);
+    return accepted;
+}
+
+// Rename, Create and Delete start alike: their button pressed, the dialog drawn.
+void OpenDirectoryDialog(const TreeWindowState& state, int barIndex) {
+    BeginCommand(state, barIndex, true);
+    WaitButtonRelease();
+    DrawDirectoryDialog();
+}
+
 }  // namespace
 
 TreeCommandResult RenameTreeDirectory(const TreeWindowState& state) {
-    BeginCommand(state, kBarRename, true);
-    WaitButtonRelease();
-    DrawDirectoryDialog();
+    OpenDirectoryDialog(state, kBarRename);
     const Text selected = SelectedPath(state);
     if (IsRoot(selected)) {
         RefuseRoot("renamed");
@@ -109,9 +122,7 @@ TreeCommandResult RenameTreeDirectory(const TreeWindowState& state) {
     const Text parentDriveDirectory = GetCurrentDirectory(parentDrive);
     Text newName = selected.substr(afterSlash, kNameLength);
     const Text oldName = newName;
-    const Text ending = EditName(parent, newName);
-    if (ending == kEnterKey && !newName.empty()) {
-        PressDialogButton(ending);
+    if (NameAccepted(EditName(parent, newName), newName)) {
         SelectDrive(parentDrive);
         ChangeDirectory(parent.size() > 3 ? parent.substr(0, parent.size() - 1) : parent);
         // logged as asked; the platform refuses a name that is no valid directory name
@@ -122,35 +133,25 @@ TreeCommandResult RenameTreeDirectory(const TreeWindowState& state) {
         SelectDrive(Text(1, drive) + ":");
         ChangeDirectory(Text(1, drive) + ":" + directory);
         UpdateCacheFor(selected);
-    } else if (ending == kEscKey) {
-        PressDialogButton(ending);
     }
     return TreeCommandResult::Reload;
 }
 
 TreeCommandResult CreateTreeDirectory(const TreeWindowState& state) {
-    BeginCommand(state, kBarCreate, true);
-    WaitButtonRelease();
-    DrawDirectoryDialog();
+    OpenDirectoryDialog(state, kBarCreate);
     const Text base = SelectedPath(state) + "\\";
     DrawDialogPrompt("Enter New Directory Name.", 109);
     Text name;
-    const Text ending = EditName(base, name);
-    if (ending == kEnterKey && !name.empty()) {
-        PressDialogButton(ending);
+    if (NameAccepted(EditName(base, name), name)) {
         LogUserAction("User Created: " + base + name);
         MakeDirectory(base + name);
         UpdateCacheFor(base + name);
-    } else if (ending == kEscKey) {
-        PressDialogButton(ending);
     }
     return TreeCommandResult::Reload;
 }
 
 TreeCommandResult DeleteTreeDirectory(const TreeWindowState& state) {
-    BeginCommand(state, kBarDelete, true);
-    WaitButtonRelease();
-    DrawDirectoryDialog();
+    OpenDirectoryDialog(state, kBarDelete);
     const Text selected = SelectedPath(state);
     if (IsRoot(selected)) {
         RefuseRoot("deleted");
