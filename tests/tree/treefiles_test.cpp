@@ -228,3 +228,18 @@ TEST_F(TreeFiles, RealScannerBuildsBothCacheFiles) {
 }
 
 }  // namespace
+
+TEST_F(TreeFiles, APathListTheScanCannotWriteIsNeverShownAsTheTree) {
+    // an earlier scan's list that no write can replace (read-only, even for the administrator)
+    WriteFile(work / "DIRFILE1.DAT", "A:\\GONE\r\nA:\\GONE\\LONG AGO\r\n");
+    ASSERT_EQ(chmod((work / "DIRFILE1.DAT").c_str(), 0444), 0);
+    g_fakeOutput = "A:\\NOW\r\n";
+    LoadDirectoryTree("A:");
+    EXPECT_EQ(g_fakeRuns, 1);
+    EXPECT_EQ(DirectoryTree().lineCount, 1) << DirectoryTree().lines[2];
+    // a list that can be written is the scan's own
+    ASSERT_EQ(chmod((work / "DIRFILE1.DAT").c_str(), 0644), 0);
+    LoadDirectoryTree("A:");
+    ASSERT_EQ(DirectoryTree().lineCount, 2);
+    EXPECT_EQ(DirectoryTree().lines[2], FormatTreeLine("A:\\NOW"));
+}
