@@ -100,18 +100,11 @@ void DrawTaggedFigures() {
     DrawLabelAtCell(NumberForm(list.totalBytes - list.taggedBytes), 26, 54, 7, 0);
 }
 
-void DrawVolumeLabelBox() {
-    const Text& label = TheFileList().volumeLabel;
-    DrawPanel(467, 60, 564, 80, 7, 0, 8, 8, -1);
-    PlotGlyphs8(label, 473, 68, 8, 0, 0);
-    PlotGlyphs8(label, 471, 66, 8, 0, 12);
-}
-
 // false when the list is empty: the notice has been shown and the window is left.
 bool DrawPage() {
     FileList& list = TheFileList();
     DrawTabButton(1);
-    DrawVolumeLabelBox();
+    DrawFileCommandButton('L', false);  // the volume label box
     DrawTaggedFigures();
     if (list.count == 0) {
         ShowNotice({.panel = {41, 200, TheFileListView().RightX(), 300}, .textX = 160, .textY = 240,
