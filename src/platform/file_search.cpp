@@ -214,12 +214,21 @@ void ListFileDetails(TextArray& lines) {
     if (error) SetLastErrorNumber(error);
 }
 
-int ListedFileAttributes(const Text& path) {
+namespace {
+
+// The file of the last ListFileDetails that path names; nullptr for any other path.
+const ListedFile* ListedFileOf(const Text& path) {
     size_t cut = path.rfind('\\');
     if (g_details.dosDirectory.empty() || cut == Text::npos ||
         UpperCased(path.substr(0, cut + 1)) != g_details.dosDirectory)
-        return GetFileAttributes(path);
-    const ListedFile* file = FindListedFile(g_details.hostDirectory, path.substr(cut + 1));
+        return nullptr;
+    return FindListedFile(g_details.hostDirectory, path.substr(cut + 1));
+}
+
+}  // namespace
+
+int ListedFileAttributes(const Text& path) {
+    const ListedFile* file = ListedFileOf(path);
     if (!file) return GetFileAttributes(path);
     SetLastErrorNumber(0);
     struct stat st{};
@@ -230,11 +239,7 @@ int ListedFileAttributes(const Text& path) {
 }
 
 int32_t ListedFileBytes(const Text& path) {
-    size_t cut = path.rfind('\\');
-    if (g_details.dosDirectory.empty() || cut == Text::npos ||
-        UpperCased(path.substr(0, cut + 1)) != g_details.dosDirectory)
-        return FileSize(path);
-    const ListedFile* file = FindListedFile(g_details.hostDirectory, path.substr(cut + 1));
+    const ListedFile* file = ListedFileOf(path);
     if (!file) return FileSize(path);
     SetLastErrorNumber(0);
     return file->size > 2147483647 ? 2147483647 : int32_t(file->size);

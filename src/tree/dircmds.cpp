@@ -43,9 +43,12 @@ void DrawDialogPrompt(const Text& prompt, int x) { DrawFontText(prompt, x, 238, 
 Text SelectedPath(const TreeWindowState& state) { return SlotDrive() + TreeLinePath(state.selectedLine); }
 bool IsRoot(const Text& path) { return path.size() < 4; }
 
-void RefuseRoot(const char* what) {
+// Rename and Delete keep to directories below the root: true (the refusal shown) for the root.
+bool RefusedAsRoot(const Text& path, const char* what) {
+    if (!IsRoot(path)) return false;
     ShowNotice({.panel = {65, 200, 575, 300}, .textX = 145, .textY = 240, .advance = 9, .ticks = 40},
                Text("The ROOT directory cannot be ") + what + " !!");
+    return true;
 }
 
 void ShowUpdatingNotice() {
@@ -109,10 +112,7 @@ void OpenDirectoryDialog(const TreeWindowState& state, int barIndex) {
 TreeCommandResult RenameTreeDirectory(const TreeWindowState& state) {
     OpenDirectoryDialog(state, kBarRename);
     const Text selected = SelectedPath(state);
-    if (IsRoot(selected)) {
-        RefuseRoot("renamed");
-        return TreeCommandResult::Redraw;
-    }
+    if (RefusedAsRoot(selected, "renamed")) return TreeCommandResult::Redraw;
     const char drive = char(GetCurrentDrive());
     const Text directory = GetCurrentDirectory(Text(1, drive) + ":");
     DrawDialogPrompt("Edit Directory Name.", 129);
@@ -155,10 +155,7 @@ TreeCommandResult CreateTreeDirectory(const TreeWindowState& state) {
 TreeCommandResult DeleteTreeDirectory(const TreeWindowState& state) {
     OpenDirectoryDialog(state, kBarDelete);
     const Text selected = SelectedPath(state);
-    if (IsRoot(selected)) {
-        RefuseRoot("deleted");
-        return TreeCommandResult::Redraw;
-    }
+    if (RefusedAsRoot(selected, "deleted")) return TreeCommandResult::Redraw;
     DrawDialogPrompt("Selected Directory To Delete.", 94);
     DrawLabelAtCell(selected.substr(0, kFieldWidth), kFieldRow, kFieldColumn, 0, 4);
     ShowPointer();
