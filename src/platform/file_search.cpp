@@ -244,12 +244,3 @@ int32_t ListedFileBytes(const Text& path) {
     SetLastErrorNumber(0);
     return file->size > 2147483647 ? 2147483647 : int32_t(file->size);
 }
-
-int32_t ListedFileSize(const Text& field) {
-    int64_t value = 0;
-    bool megabytes = field.find('~') != Text::npos;
-    for (char c : field)
-        if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
-    if (megabytes) value *= 1000000;
-    return value > 2147483647 ? 2147483647 : int32_t(value);
-}

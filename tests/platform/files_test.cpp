@@ -149,9 +149,6 @@ TEST(SizeField, ExactUpToEightDigitsThenMegabytes) {
     EXPECT_EQ(SizeField(5000000000LL), "~ 2147MB");  // clamped to 2,147,483,647
     EXPECT_LT(Text("99999999"), SizeField(100000000));
     EXPECT_LT(SizeField(123456789), SizeField(1234567890));
-    EXPECT_EQ(ListedFileSize("    1234"), 1234);
-    EXPECT_EQ(ListedFileSize("~  123MB"), 123000000);
-    EXPECT_EQ(ListedFileSize("        "), 0);
 }
 
 TEST_F(DosDrives, CountTextLinesCases) {
