@@ -1,11 +1,13 @@
 // The program in its SDL window under an X server (DISPLAY, with xdotool): the time from its
-// start to its first drawn frame, its peak memory with the file list of a 30,000-file drive
-// open beside the same window at the drive list, and its idle CPU and wake-ups at the drive
-// list and at that file list. Fixtures live under /tmp.
-// Usage: bench_window [files] [rounds] [idle-seconds]
+// start to its first drawn frame and its peak memory with the file list of a 30,000-file drive
+// open, each beside a bare SDL window of the same size that presents one frame through SDL's
+// software renderer, and its idle CPU and wake-ups at the drive list and at that file list.
+// Fixtures live under /tmp.
+// Usage: bench_window [files] [rounds] [idle-seconds]    (bench_window --bare-sdl: that window)
 //
 // The first frame is the first picture of the screen with the window's colours on it (X is
 // read every 2 ms); wake-ups are the context switches of all the program's threads.
+#include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
@@ -93,9 +95,58 @@ void MeasureIdle(pid_t pid, int slices, double sliceSeconds, std::vector<double>
     }
 }
 
+// The anchor: a window of the program's size, one frame of stripes through the software
+// renderer onto the plain window surface, then waiting for events until it is told to quit.
+int BareSdlWindow() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window surface without GL behind it
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 960, 0);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    SDL_Texture* texture =
+        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 640, 480) : nullptr;
+    if (!texture) return 1;
+    std::vector<uint32_t> pixels(640 * 480);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t((i % 640) / 40) * 0x0F0F0Fu;
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), 640 * 4);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+    for (SDL_Event e; SDL_WaitEvent(&e) && e.type != SDL_QUIT;) {
+    }
+    SDL_Quit();
+    return 0;
+}
+
+pid_t StartBareSdlWindow() {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl("/proc/self/exe", "bench_window", "--bare-sdl", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// Seconds from the start of a process to its first frame on the screen, and the process.
+double TimeToFirstFrame(Display* x, pid_t (*start)(), pid_t& pid) {
+    auto begin = BenchClock::now();
+    pid = start();
+    while (!ScreenDrawn(x) && SecondsSince(begin) < 20) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return SecondsSince(begin);
+}
+
+void WaitForEmptyScreen(Display* x) {
+    for (int i = 0; i < 500 && ScreenDrawn(x); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+std::string g_work;
+pid_t StartWindowProgram() { return StartProgram(g_work, "sdl"); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--bare-sdl") == 0) return BareSdlWindow();
     const int files = argc > 1 ? std::atoi(argv[1]) : 30000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     const double idleSeconds = argc > 3 ? std::atof(argv[3]) : 30;
@@ -120,25 +171,39 @@ int main(int argc, char** argv) {
         (void)pid;
     };
 
-    std::vector<double> firstFrame;
-    Pairs peak;  // KiB: at the file list beside the drive list of the same run
+    g_work = work;
+    Pairs firstFrame, peak;  // seconds and KiB, beside the bare SDL window
+    std::vector<double> peakAtDrives;
     for (int r = 0; r < rounds; ++r) {
-        auto start = BenchClock::now();
-        pid_t pid = StartProgram(work, "sdl");
-        while (!ScreenDrawn(x) && SecondsSince(start) < 20) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        firstFrame.push_back(SecondsSince(start));
+        double bareFrame = 0, bareKiB = 0;
+        auto bare = [&] {
+            pid_t bpid;
+            bareFrame = TimeToFirstFrame(x, StartBareSdlWindow, bpid);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            bareKiB = double(StatusKiB(bpid, "VmHWM:"));
+            StopProgram(bpid);
+            WaitForEmptyScreen(x);
+        };
+        if (r % 2 == 0) bare();
+        pid_t pid;
+        const double frame = TimeToFirstFrame(x, StartWindowProgram, pid);
         unsigned long window = ProgramWindow(pid);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         long atDrives = StatusKiB(pid, "VmHWM:");
         openList(pid, window);
         long atList = StatusKiB(pid, "VmHWM:");
-        peak.Add(double(atList), double(atDrives));
         ok = ok && window != 0 && atDrives > 0 && atList > 0;
         StopProgram(pid);
-        for (int i = 0; i < 500 && ScreenDrawn(x); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitForEmptyScreen(x);
+        if (r % 2 == 1) bare();
+        ok = ok && bareKiB > 0;
+        firstFrame.Add(frame, bareFrame);
+        peak.Add(double(atList), bareKiB);
+        peakAtDrives.push_back(double(atDrives));
     }
-    PrintRounds("window-first-frame", firstFrame, "ms", 1e3);
+    PrintPairs("window-first-frame", firstFrame, "ms", 1e3);
     PrintPairs("window-peak", peak, "KiB");
+    PrintRounds("window-peak-drives", peakAtDrives, "KiB");
     std::fflush(stdout);
 
     // one run sits idle at the drive list, then at the file list, each for idleSeconds in slices
