@@ -45,6 +45,16 @@ size_t CountFiles(const std::string& dir) {
     return n;
 }
 
+// Every run starts with an empty activity log, so that no round pays for another's rotations.
+void ClearLogs(const std::string& work) {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(work, ec); !ec && it != fs::directory_iterator(); ++it) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("USERS", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".LOG") == 0)
+            fs::remove(it->path(), ec);
+    }
+}
+
 struct Job {
     const char* key;            // name of the row
     char from, to;              // drive letters: the source's root and the destination's root
@@ -73,8 +83,10 @@ double CpSeconds(const Job& j, const std::string& cpOut) {
 
 double HeadlessCopySeconds(const Job& j, const std::string& work, bool& ok) {
     Empty(j.toDir);
+    ClearLogs(work);
     sync();
     double before = HeadlessRunSeconds(work, CopyScript(j, false), ok);
+    ClearLogs(work);
     sync();
     double whole = HeadlessRunSeconds(work, CopyScript(j, true), ok);
     ok = ok && CountFiles(j.toDir) == j.files;
@@ -85,6 +97,7 @@ double HeadlessCopySeconds(const Job& j, const std::string& work, bool& ok) {
 // (the copy stamps each file when its data is in, one attribute change a file).
 double WindowCopySeconds(const Job& j, const std::string& work, bool& ok) {
     Empty(j.toDir);
+    ClearLogs(work);
     sync();
     pid_t pid = StartProgram(work, "sdl");
     unsigned long window = ProgramWindow(pid);
