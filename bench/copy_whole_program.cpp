@@ -6,7 +6,8 @@
 //
 // Headless, the time is that of the run that copies less that of the same run stopped just
 // before the key that starts the copy (same script length, same start and list load). In the
-// window, the time runs from the key that starts the copy to the stamp of the last file.
+// window, the time runs from the key that starts the copy (the end of the xdotool that sends it)
+// to the stamp of the last file.
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,8 +116,9 @@ double WindowCopySeconds(const Job& j, const std::string& work, bool& ok) {
     int watch = inotify_init1(IN_CLOEXEC);
     inotify_add_watch(watch, j.toDir.c_str(), IN_ATTRIB);
     Xdo("windowfocus --sync " + std::to_string(window));
+    // the key goes out just before xdotool ends; what the program does meanwhile waits in inotify
+    Xdo("key --delay 0 Return");
     auto start = BenchClock::now();
-    Xdo("key Return");
     size_t stamped = 0;
     alignas(inotify_event) char events[65536];
     while (stamped < j.files && SecondsSince(start) < 300) {
