@@ -16,20 +16,7 @@ namespace {
 
 constexpr int64_t kKernelCall = 64 * 15360;  // 983,040 bytes
 
-struct CopyEngineTest : DrivesTest {
-    std::vector<char> buffer = std::vector<char>(15360);
-    int Copy(const Text& from, const Text& to) {
-        CopyFile(from, to, buffer);
-        return LastErrorNumber();
-    }
-};
-
-std::string Pattern(size_t n, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string s(n, '\0');
-    for (char& ch : s) ch = static_cast<char>(random());
-    return s;
-}
+using CopyEngineTest = CopyFileTest;
 
 struct Segment { off_t at; size_t bytes; };
 
@@ -38,7 +25,7 @@ void WriteSparse(const std::string& path, off_t size, const std::vector<Segment>
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     for (const Segment& s : segments) {
-        std::string data = Pattern(s.bytes, static_cast<unsigned>(s.at));
+        std::string data = RandomBytes(s.bytes, static_cast<unsigned>(s.at));
         ASSERT_EQ(pwrite(fd, data.data(), data.size(), s.at), static_cast<ssize_t>(data.size()));
     }
     ASSERT_EQ(ftruncate(fd, size), 0);
@@ -55,7 +42,7 @@ struct stat StatOf(const std::string& path) {
 
 TEST_F(CopyEngineTest, SizesAroundTheKernelCallLength) {
     for (int64_t size : {kKernelCall - 1, kKernelCall, kKernelCall + 1, 3 * kKernelCall + 15361}) {
-        const std::string data = Pattern(static_cast<size_t>(size), static_cast<unsigned>(size));
+        const std::string data = RandomBytes(static_cast<size_t>(size), static_cast<unsigned>(size));
         WriteFile(c / "A.BIN", data);
         EXPECT_EQ(Copy("C:\\A.BIN", "D:\\A.BIN"), 0) << size;
         EXPECT_EQ(ReadFile(d / "A.BIN"), data) << size;

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "filelist/filelist.h"
 #include "platform/dos.h"
+#include "platform/errors.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/testing.h"
@@ -133,6 +135,23 @@ int DifferingPixels(const testsupport::Screenshot& shot, int x1, int y1, int x2,
         for (int x = x1; x <= x2; ++x)
             if (shot.At(x, y) != GetPixel(x, y)) ++differing;
     return differing;
+}
+
+// CopyFile with the copy engine's buffer on the drives: the error number of the copy.
+struct CopyFileTest : DrivesTest {
+    std::vector<char> buffer = std::vector<char>(15360);
+    int Copy(const Text& from, const Text& to) {
+        CopyFile(from, to, buffer);
+        return LastErrorNumber();
+    }
+};
+
+// n bytes of a fixed pseudo-random sequence.
+inline std::string RandomBytes(size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string s(n, '\0');
+    for (char& ch : s) ch = static_cast<char>(random());
+    return s;
 }
 
 }  // namespace fileopstest
