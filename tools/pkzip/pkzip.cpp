@@ -93,6 +93,14 @@ zip_t* OpenArchive(const Text& path, int flags, bool writable) {
     return za;
 }
 
+// Whether the directory an archive is written in exists (on its drive).
+bool ArchiveDirectoryExists(const Text& path) {
+    std::string name;
+    int directory = path.empty() ? -1 : OpenDirectoryOf(path, name);
+    if (directory >= 0) CloseHandle(directory);
+    return directory >= 0;
+}
+
 Text PercentText(zip_uint64_t size, zip_uint64_t compressed) {
     return std::to_string(SavedPercent(size, compressed)) + "%";
 }
@@ -123,7 +131,7 @@ int RunPkzip(const TextArray& arguments) {
     }
     archiveArg = WithDefaultExtension(archiveArg, ".ZIP");
     const Text archivePath = ToolFilePath(archiveArg, true);
-    if (archivePath.empty()) {
+    if (!ArchiveDirectoryExists(archivePath)) {
         ToolPrint("  PKZIP: Cannot create " + archiveArg);
         return 2;
     }
