@@ -8,6 +8,7 @@
 #include "platform/display.h"
 #include "platform/errors.h"
 #include "platform/input.h"
+#include "platform/codepage.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/screenshot.h"

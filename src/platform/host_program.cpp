@@ -22,6 +22,7 @@
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
+#include "platform/textops.h"
 
 extern char** environ;
 
@@ -36,8 +37,6 @@ constexpr auto kQuietTime = std::chrono::milliseconds(40);
 constexpr auto kSilentAnswer = std::chrono::milliseconds(250);
 constexpr auto kSilentStart = std::chrono::milliseconds(1500);
 constexpr auto kStopGrace = std::chrono::milliseconds(1000);
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The environment of the child: a terminal of the kind the picture understands, its size from
 // the pty, and a UTF-8 character set when the user has none.
@@ -230,10 +229,38 @@ HostRun RunHostProgram(const std::vector<std::string>& args, const std::string& 
     return result;
 }
 
+namespace {
+
+bool IsScannerListName(const Text& name) {
+    Text upper = name;
+    UpperCaseText(upper);
+    return upper == "DIRFILE1.DAT" || upper == "CDIRTREE.001";
+}
+
+}  // namespace
+
 std::vector<std::string> HostArguments(const TextArray& arguments) {
     std::vector<std::string> out;
     for (const Text& word : arguments) {
+        // a list file (@LIST): a bare name is the program's own file of the working directory
+        if (word.size() > 1 && word[0] == '@') {
+            Text name = word.substr(1);
+            std::string host;
+            struct stat st;
+            if (name.find_first_of("\\:") != Text::npos) host = DosPathToHost(name);
+            else if (ResolveExisting(name, BareName::WorkingDirectory, host, st) != 0) host = JoinHost(WorkingDirectory(), name);
+            out.push_back(host.empty() ? std::string(word) : "@" + host);
+            continue;
+        }
         bool drive = word.size() >= 2 && IsLetter(word[0]) && word[1] == ':';
+        // the tree scanner's output (d:FILE) is the program's own file of the working directory;
+        // a host scanner gets the drive, the drive's host directory and where to write the list
+        if (drive && IsScannerListName(word.substr(2))) {
+            out.push_back(std::string(word.substr(0, 2)));
+            out.push_back(DosPathToHost(word.substr(0, 2) + "\\"));
+            out.push_back(JoinHost(WorkingDirectory(), std::string(word.substr(2))));
+            continue;
+        }
         bool path = drive || word.find('\\') != Text::npos;
         std::string host;
         if (path) {

@@ -9,9 +9,11 @@
 #include "platform/window_title.h"
 #include "startup/settings.h"
 #include "ui/buttons.h"
+#include "ui/dialog.h"
 #include "ui/drawvga.h"
 #include "ui/scroll_list.h"
 #include "zip/zipdir.h"
+#include "zip/ziplist.h"
 
 namespace {
 
@@ -42,8 +44,8 @@ void BuildBar(Viewer& v) {
         {237, 254, kGreyButton, "\x19", 241, 19, 15, 8, 0, kDown, false, true},
         {255, 295, kGreyButton, "PgUp", 259, 18, 15, 8, 0, kPgUp, false, true},
         {296, 336, kGreyButton, "PgDn", 300, 18, 15, 8, 0, kPgDn, false, true},
-        {337, 362, kGreenButton, "_/", 342, 18, 10, 8, 0, "\r", true, false},
-        {363, 393, kRedButton, "Esc", 367, 18, 12, 7, 0, "\x1b", true, false},
+        {337, 362, kGreenButton, "_/", 342, 18, 10, 8, 0, kEnterKey, true, false},
+        {363, 393, kRedButton, "Esc", 367, 18, 12, 7, 0, kEscKey, true, false},
         {394, 413, kCyanButton, "+", 399, 19, 11, 7, 0, "+", true, false},
         {414, 433, kCyanButton, "-", 419, 19, 11, 7, 0, "-", true, false},
         {434, 493, kMagentaButton, "Un-Zip", 439, 19, 13, 8, 1, "U", true, false},
@@ -104,35 +106,24 @@ void Press(Viewer& v, ViewerButton which) {
     DrawButton(v.bar[which], true);
 }
 
-void DeleteMemberList() {
-    if (FileExists("ZIPLIST.DAT") == kTrue) DeleteFile("ZIPLIST.DAT");
-}
-
 // Returns true when the window is to be left.
-bool UnZip(Viewer& v) {
+bool UnZip(Viewer& v, const Text& archivePath) {
     Press(v, kBtnUnZip);
-    std::string content;
-    for (int m = 1; m <= v.count; ++m)
-        if (v.tags[m] == "*") content += ZipMemberLineName(v.dir.lines[m]) + "\r\n";
-    if (content.empty()) return true;
-    // an unwritten list would extract every member (or a stale list's) instead of the tagged
-    if (!WriteWholeFile("ZIPLIST.DAT", content)) FatalError("ZIPLIST.DAT", "cannot be written");
+    WriteMemberLists(archivePath, v.dir, v.tags);
     return true;
 }
 
 void NoSignatureNotice() {
-    HidePointer();
-    DrawPanel(100, 215, 530, 285, kRedDialog);
-    DrawFontText("ZIP signature cannot be found !!", 160, 240, 2, 12, 10, 0, 0);
-    WaitTicks(40);
-    ShowPointer();
+    ShowNotice({.panel = {100, 215, 530, 285}, .textX = 160, .textY = 240, .advance = 10, .ticks = 40,
+                .hideFirst = true, .showAfterWait = true},
+               "ZIP signature cannot be found !!");
 }
 
 }  // namespace
 
 ZipDirectory ReadArchiveDirectory(const Text& archivePath) {
     int64_t size = HostFileSize(archivePath);
-    if (size < 0) return ZipDirectory{false, 0, 0, TextArray(1), 0};
+    if (size < 0) return ZipDirectory{false, 0, 0, TextArray(1), TextArray(1), 0};
     ZipReadFunction read = [&archivePath](int64_t offset, int64_t length, std::string& out) {
         return ReadFileRange(archivePath, offset, length, out);
     };
@@ -172,10 +163,10 @@ void ShowZipMembers(const Text& archivePath, int& cancelled) {
     scroll.buttonCount = kViewerButtons;
     scroll.drawRows = [&v] { DrawRows(v); };
     scroll.afterMove = [&v](bool) { RedrawPage(v); };
-    scroll.beforeLogOff = DeleteMemberList;
+    scroll.beforeLogOff = DeleteMemberLists;
     for (;;) {
         const Text key = scroll.Pass();
-        if (key == "\r") {
+        if (key == kEnterKey) {
             Press(v, kBtnEnter);
             int m = v.topLine + v.cursorRow - 1;
             v.tags[m] = v.tags[m] == "*" ? " " : "*";
@@ -185,10 +176,10 @@ void ShowZipMembers(const Text& archivePath, int& cancelled) {
             std::fill(v.tags.begin() + 1, v.tags.end(), key == "+" ? "*" : " ");
             RedrawPage(v);
         } else if (key == "U" || key == "u") {
-            if (UnZip(v)) return;
-        } else if (key == "\x1b") {
+            if (UnZip(v, archivePath)) return;
+        } else if (key == kEscKey) {
             Press(v, kBtnEsc);
-            DeleteMemberList();
+            DeleteMemberLists();
             cancelled = 1;
             return;
         }

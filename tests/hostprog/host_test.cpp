@@ -117,6 +117,30 @@ TEST_F(HostTest, DosPathsBecomeHostPathsAndTheDirectoryIsTheCurrentOne) {
     EXPECT_EQ(ScreenCount(world.c / "DOCS"), 1) << ScreenText();
 }
 
+// A list file named bare is the program's own file of the working directory, never a file of
+// that name in the current DOS directory.
+TEST_F(HostTest, BareListFileIsTheWorkingDirectorys) {
+    std::filesystem::create_directories(world.c / "DOCS");
+    WriteFile(world.c / "DOCS/ZIPLIST.DAT", "C:\\PRIVATE\\PASSWD.TXT\r\n");
+    WriteFile(world.work / "ZIPLIST.DAT", "C:\\DOCS\\A.TXT\r\n");
+    RunExternalProgram("CD \\DOCS");
+    std::vector<std::string> host = HostArguments({"@ZIPLIST.DAT", "@NEW.LST", "@C:\\DOCS\\ZIPLIST.DAT"});
+    ASSERT_EQ(host.size(), 3u);
+    EXPECT_EQ(host[0], "@" + world.work / "ZIPLIST.DAT");
+    EXPECT_EQ(host[1], "@" + world.work / "NEW.LST");
+    EXPECT_EQ(host[2], "@" + world.c / "DOCS/ZIPLIST.DAT");
+
+    // the tree scanner's list (d:FILE): the drive, its host directory, the working directory's file
+    WriteFile(world.c / "DOCS/DIRFILE1.DAT", "");
+    host = HostArguments({"A:DIRFILE1.DAT", "c:cdirtree.001"});
+    ASSERT_EQ(host.size(), 6u);
+    EXPECT_EQ(host[0], "A:");
+    EXPECT_EQ(host[1] + "/", world.a / "");
+    EXPECT_EQ(host[2], world.work / "DIRFILE1.DAT");
+    EXPECT_EQ(host[3], "c:");
+    EXPECT_EQ(host[5], world.work / "cdirtree.001");
+}
+
 TEST_F(HostTest, AProgramThatCannotStartSaysSo) {
     Programs("GONE = /nonexistent/program --flag\n");
     RunExternalProgram("GONE");
