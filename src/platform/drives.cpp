@@ -60,10 +60,14 @@ int DriveReady(const Text& drive) {
     return kTrue;
 }
 
+// A PC's drives run without gaps from A: up; a drive map may leave some (C:, D: and P:), and
+// stopping at the first gap would keep P: out of every drive list. So the run goes on to the
+// last mapped letter; the letters in the gaps are no drives (DriveExists says so).
 int HighestDriveLetter() {
     SetLastErrorNumber(0);
     DosState& s = Dos();
     int d = s.currentDrive;
-    while (d + 1 < 26 && s.drives.Mapped(d + 1)) ++d;
+    for (int next = d + 1; next < 26; ++next)
+        if (s.drives.Mapped(next)) d = next;
     return 'A' + d;
 }

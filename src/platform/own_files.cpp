@@ -74,6 +74,14 @@ bool ReadOptionalOwnFile(const Text& name, std::string& content) {
 std::string ReadRequiredOwnFile(const Text& name) {
     std::string content;
     OwnFile result = ReadOwnFile(name, content);
+    if (result == OwnFile::Missing) {
+        // started by hand in some other directory, most likely: say where it looked and what helps
+        char here[4096];
+        std::string problem = std::string("is missing in the working directory ") +
+                              (getcwd(here, sizeof here) ? here : ".") +
+                              " (korvedil-start, or scripts/run in the source tree, prepares one)";
+        FatalError(name.c_str(), problem.c_str());
+    }
     if (result != OwnFile::Read) FatalError(name.c_str(), OwnFileProblem(result));
     return content;
 }

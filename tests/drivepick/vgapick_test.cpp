@@ -87,6 +87,26 @@ TEST_F(DriveMachine, ShortListByKeysLettersAndClicks) {
     }
 }
 
+TEST_F(DriveMachine, LettersAfterAGapInTheMapAreListed) {
+    // C: is current; P: and Z: lie beyond letters that are no drives
+    Map("ACDPZ");
+    struct Case {
+        const char* what;
+        std::vector<std::string> script;
+        Text drive;
+    } cases[] = {
+        {"a typed letter after the gap", {"type p"}, "P"},
+        {"the last mapped letter", {"type Z"}, "Z"},
+        {"the items are A, C, D, P, Z: four steps down", {"key Down", "key Down", "key Down", "key Down", "key Enter"}, "Z"},
+        {"a letter in the gap is no item", {"type e", "key Esc"}, ""},
+    };
+    for (const Case& c : cases) {
+        PickRun r = Run(c.script);
+        EXPECT_EQ(r.drive, c.drive) << c.what;
+        EXPECT_EQ(r.differing, 0) << c.what;
+    }
+}
+
 TEST_F(DriveMachine, LongListPagesByNine) {
     Map("ABCDEFGHIJKL");  // 12 drives: 9 rows visible, L = 21, buttons from y = 346 to 371
     struct Case {

@@ -175,8 +175,10 @@ TEST_F(Commands, CopyToAnotherDirectoryAndBackFromACancelledTree) {
     // the copy polls for Esc after every entry: the blank steps keep the final Esc for the list
     ASSERT_TRUE(Run("C:\\SUB", {"key Enter", "key C", "key c", "key Enter", "ticks 0", "ticks 0", "ticks 0",
                                 "ticks 0", "shot A.png"}));
-    EXPECT_TRUE(testsupport::Exists(driveC / "N01.TXT"));
-    EXPECT_TRUE(testsupport::Exists(driveC / "SUB/N01.TXT"));
+    // the first entry in the order the directory delivers, which differs between file systems
+    const std::string first = Names().at(0);
+    EXPECT_TRUE(testsupport::Exists(driveC / first));
+    EXPECT_TRUE(testsupport::Exists(driveC / ("SUB/" + first)));
     EXPECT_EQ(TheFileList().taggedCount, 1);  // Copy keeps the list
 }
 

@@ -375,6 +375,17 @@ TEST_F(DosDrives, DrivesAndDisk) {
     EXPECT_EQ(LastErrorNumber(), 77);
 }
 
+TEST_F(DosDrives, TheHighestLetterIsTheLastMappedOneBeyondGaps) {
+    testsupport::TempDir p;
+    MapDrives("C: " + c.path + "\nD: " + d.path + "\nP: " + p.path + "\n");
+    SelectDrive("C");
+    EXPECT_EQ(HighestDriveLetter(), 'P');
+    EXPECT_EQ(GetCurrentDrive(), 'C');
+    EXPECT_EQ(DriveExists("E"), 0);
+    SelectDrive("P");
+    EXPECT_EQ(HighestDriveLetter(), 'P');
+}
+
 TEST_F(DosDrives, ChangesBehindTheProgramsBackAreSeenAtOnce) {
     // many changes within one timestamp tick of the directory: a kept listing must not hide them
     for (int i = 0; i < 30; ++i) {

@@ -32,7 +32,8 @@ TEST_F(DosDrives, OwnFilesAreReadOnlyAsRegularFilesOfSaneSize) {
     EXPECT_FALSE(ReadOptionalOwnFile("ZERO.DAT", content));
     EXPECT_TRUE(ReadOptionalOwnFile("PLAIN.DAT", content));
     EXPECT_EXIT(ReadRequiredOwnFile("FIFO.DAT"), testing::ExitedWithCode(1), "FIFO.DAT: is not a regular file");
-    EXPECT_EXIT(ReadRequiredOwnFile("MISSING.DAT"), testing::ExitedWithCode(1), "MISSING.DAT: is missing");
+    EXPECT_EXIT(ReadRequiredOwnFile("MISSING.DAT"), testing::ExitedWithCode(1),
+                "MISSING.DAT: is missing in the working directory " + work.path + " \\(korvedil-start");
 
     // the general file statements neither wait on a FIFO nor read a device without end
     EXPECT_FALSE(ReadWholeFile("FIFO.DAT", content));

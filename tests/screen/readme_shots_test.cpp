@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "support/session.h"
@@ -30,6 +31,22 @@ TEST(ReadmeScreenshots, TheProgramStillDrawsThemPixelForPixel) {
             for (int x = 0; x < made.width; ++x)
                 if (made.At(x, y) != committed.At(x, y) && differing++ == 0) firstX = x, firstY = y;
         EXPECT_EQ(differing, 0) << name << ": first difference at " << firstX << "," << firstY;
+    }
+}
+
+// Given as relative paths, the build and output folders are those of the caller's directory,
+// not of the demonstration working directory the program runs in.
+TEST(ReadmeScreenshots, TheScriptTakesRelativeFolders) {
+    TempDir dir;
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(KORVEDIL_BIN_DIR, dir / "build", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const std::string command = "cd '" + dir.path + "' && '" + std::string(KORVEDIL_SOURCE_DIR) +
+                                "/scripts/make-screenshots' build shots >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const char* name : {"drive-list.png", "tree.png", "file-list.png", "zip-menu.png"}) {
+        Screenshot made;
+        EXPECT_TRUE(ReadScreenshot(dir / "shots/" + name, made)) << name;
     }
 }
 

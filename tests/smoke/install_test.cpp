@@ -66,16 +66,21 @@ TEST(Install, LaysOutADesktopProgram) {
     EXPECT_NE(testsupport::ReadFile(p + "/share/doc/korvedil/LICENSE").find("GNU GENERAL PUBLIC LICENSE"),
               std::string::npos);
 
-    // The installed starter prepares its working directory and starts the program there.
-    testsupport::TempDir home, drive;
-    const std::string work = home / "work";
-    testsupport::WriteFile(home / "SCRIPT.TXT", "close\n");
-    fs::create_directories(work);
-    testsupport::WriteFile(work + "/DRIVES.DAT", "C: " + drive.path + "\n");
-    EXPECT_EQ(Shell("env HOME=" + home.path + " KORVEDIL_WORKDIR=" + work + " KORVEDIL_DISPLAY=headless KORVEDIL_SCRIPT=" +
-                    (home / "SCRIPT.TXT") + " " + p + "/bin/korvedil-start > " + (home / "run.log") + " 2>&1"),
-              0)
-        << testsupport::ReadFile(home / "run.log");
-    for (const char* name : {"FONT1.FNT", "FONT2.FNT", "COLORMOD.DAT", "USEREXIT.DAT", "END.DAT"})
-        EXPECT_TRUE(fs::is_regular_file(work + "/" + name)) << name;
+    // The installed starter prepares its working directory and starts the program there, also
+    // when it is started through a link in another folder (ln -s .../bin/korvedil-start ~/bin).
+    testsupport::TempDir links;
+    fs::create_symlink(p + "/bin/korvedil-start", links / "korvedil-start");
+    for (const std::string& starter : {p + "/bin/korvedil-start", links / "korvedil-start"}) {
+        testsupport::TempDir home, drive;
+        const std::string work = home / "work";
+        testsupport::WriteFile(home / "SCRIPT.TXT", "close\n");
+        fs::create_directories(work);
+        testsupport::WriteFile(work + "/DRIVES.DAT", "C: " + drive.path + "\n");
+        EXPECT_EQ(Shell("env HOME=" + home.path + " KORVEDIL_WORKDIR=" + work + " KORVEDIL_DISPLAY=headless KORVEDIL_SCRIPT=" +
+                        (home / "SCRIPT.TXT") + " " + starter + " > " + (home / "run.log") + " 2>&1"),
+                  0)
+            << starter << ": " << testsupport::ReadFile(home / "run.log");
+        for (const char* name : {"FONT1.FNT", "FONT2.FNT", "COLORMOD.DAT", "USEREXIT.DAT", "END.DAT"})
+            EXPECT_TRUE(fs::is_regular_file(work + "/" + name)) << starter << ": " << name;
+    }
 }
