@@ -13,6 +13,7 @@
 #include "platform/alias.h"
 #include "platform/copyfile.h"
 #include "platform/dir_cache.h"
+#include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/host_paths.h"
@@ -193,6 +194,7 @@ int CopyJob::Transfer(std::vector<char>& buffer) {
     bool inKernel = true;
     int64_t copied = 0;
     for (;;) {
+        KeepWindowAlive();  // a large file takes a while; its row on the screen shows meanwhile
         if (inKernel) {
             ssize_t n = copy_file_range(source, nullptr, dest, nullptr, chunk, 0);
             if (n > 0) { copied += n; continue; }

@@ -1,5 +1,6 @@
 // Reading keys and the mouse: presentation of changed screens, the host event pump, and the
 // rules by which an input script is fed to the program's polling loops.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,9 @@
 
 namespace {
 
-constexpr int kIdleWaitMs = 10;
+// Reads further apart than this had work between them (a load that looks for Esc once a tick),
+// so the loop is not idle and its reads do not sleep.
+constexpr auto kIdleReadGap = std::chrono::milliseconds(2);
 // A loop that reads only one of keys and mouse for this many polls in a row is a loop that
 // waits for that one (a button release, a key); the script then goes on past the other kind.
 constexpr int kOneSidedPolls = 3;
@@ -45,6 +48,17 @@ struct DisplayCore {
     PointerState pointer;
     std::vector<uint8_t> composed = std::vector<uint8_t>(size_t(kScreenWidth) * kScreenHeight);
     int presentations = 0;
+    int32_t presentedTick = 0;
+
+    // what the looks at the screen found
+    bool mayDiffer = true;       // drawn on since the last presentation, not yet compared
+    bool drewSinceRead = false;  // the loop drew since its last read of keys or mouse
+    bool passDrew = false;       // the key read of the loop's current pass found it drew
+    TextScreenState textAtLook;
+    std::chrono::steady_clock::time_point lastRead{};
+    int32_t keptAliveTick = -1;  // the tick in which long work last took in the window's events
+    bool working = false;        // events are being taken in on behalf of long work
+    bool closeDeferred = false;  // the window was closed during long work
 
     int keyPollsInRow = 0, mousePollsInRow = 0;
     bool lastKeyReadGotKey = false;  // the pass's key is still being acted on
@@ -119,7 +133,10 @@ void HandleEvent(const InputEvent& e) {
         m.clickPending = true;
         Core().keyPollsWhileClickPending = 0;
         break;
-    case InputKind::Close: WindowCloseRequested(); break;
+    case InputKind::Close:
+        if (Core().working) Core().closeDeferred = true;
+        else WindowCloseRequested();
+        break;
     }
 }
 
@@ -147,14 +164,23 @@ void PollScript(ScriptedInput& script, PollKind kind) {
 
 void DrainHostEvents(DisplayBackend& d, bool mayWait) {
     InputEvent e;
-    // one wait returns at once when events are queued, so it also serves as the first fetch
-    if (d.PollEvent(e, mayWait && TypedKeyCount() == 0 ? kIdleWaitMs : 0)) {
+    // one wait returns at once when events are queued, so it also serves as the first fetch;
+    // an idle loop has nothing to show before the clock moves on
+    if (d.PollEvent(e, mayWait && TypedKeyCount() == 0 ? MillisecondsToNextTick() : 0)) {
         HandleEvent(e);
         while (d.PollEvent(e, 0)) HandleEvent(e);
     }
 }
 
+void CloseIfClosedDuringWork() {
+    DisplayCore& c = Core();
+    if (!c.closeDeferred) return;
+    c.closeDeferred = false;
+    WindowCloseRequested();
+}
+
 void Poll(PollKind kind, bool mayWait) {
+    CloseIfClosedDuringWork();
     DisplayBackend& d = ActiveDisplay();
     if (ScriptedInput* script = d.Script()) PollScript(*script, kind);
     else DrainHostEvents(d, mayWait);
@@ -182,42 +208,112 @@ DisplayBackend& ActiveDisplay() {
 
 DisplayBackend* DisplayIfOpen() { return Core().backend.get(); }
 
-bool PresentIfChanged() {
+namespace {
+
+// Takes in what was drawn since the last look: the screen may then differ from the presented
+// one, and the loop's current pass counts as one that drew.
+void LookAtScreen() {
     DisplayCore& c = Core();
-    DisplayBackend& d = ActiveDisplay();
+    bool drew;
+    if (InTextMode()) {
+        drew = !SameText(TheTextScreen(), c.textAtLook);
+        if (drew) c.textAtLook = TheTextScreen();
+    } else {
+        drew = FramebufferIfTouched() != nullptr;
+    }
+    if (drew) {
+        c.mayDiffer = true;
+        c.drewSinceRead = true;
+    }
+}
+
+bool ScreenChanged(DisplayBackend& d, const PointerState& pointer, bool text) {
+    DisplayCore& c = Core();
+    if (!c.presented || text != c.presentedText || !(pointer == c.pointer) || d.NeedsRepresent()) return true;
+    if (!c.mayDiffer) return false;
+    bool differs = text ? !SameText(TheTextScreen(), c.text)
+                        : memcmp(c.frame.data(), FramebufferPixels(), c.frame.size()) != 0;
+    if (!differs) c.mayDiffer = false;
+    return differs;
+}
+
+// Presents the screen when it differs from the last presentation; true when it did.
+bool PresentChanges(DisplayBackend& d) {
+    DisplayCore& c = Core();
     PointerState pointer = CurrentPointer();
     bool text = InTextMode();
-    bool changed = !c.presented || text != c.presentedText || !(pointer == c.pointer) || d.NeedsRepresent();
-    if (!changed && text) changed = !SameText(TheTextScreen(), c.text);
-    if (!changed && !text) {
-        const uint8_t* touched = FramebufferIfTouched();
-        changed = touched && memcmp(c.frame.data(), touched, c.frame.size()) != 0;
-    }
-    if (!changed) return false;
+    if (!ScreenChanged(d, pointer, text)) return false;
     c.presented = true;
     c.presentedText = text;
     c.pointer = pointer;
+    c.mayDiffer = false;
     const uint8_t* frame;
     if (text) {
         c.text = TheTextScreen();
         RenderTextScreen(c.text, SystemFont8x16(), c.composed.data());
         frame = c.composed.data();
     } else {
-        memcpy(c.frame.data(), Framebuffer(), c.frame.size());
-        FramebufferIfTouched();  // what was just copied is what is presented
+        memcpy(c.frame.data(), FramebufferPixels(), c.frame.size());
         frame = c.frame.data();
     }
     d.Present(frame, pointer);
     ++c.presentations;
+    c.presentedTick = ReadTickCount();
     return true;
 }
 
-void PresentPointerIfChanged() {
+bool PresentedThisTick() {
+    const DisplayCore& c = Core();
+    return c.presented && ReadTickCount() == c.presentedTick;
+}
+
+// The presentation of a key or mouse read. A loop that drew since its last pass is busy (a
+// copy showing each file in turn): its screen reaches the window at most once a clock tick. A
+// loop that only reads shows what it has at once. A pass is a key read and the mouse read that
+// follows it. True when the loop is busy: drew, or worked for a while since its last read;
+// only a loop that is not busy may sleep in its read. A scripted display sees every change,
+// so that a `shot` always pictures the latest screen.
+bool PresentAtRead(bool keyRead, bool followsKeyRead) {
     DisplayCore& c = Core();
-    if (!c.presented || !(CurrentPointer() == c.pointer)) PresentIfChanged();
+    DisplayBackend& d = ActiveDisplay();
+    LookAtScreen();
+    const bool drew = c.drewSinceRead || (followsKeyRead && c.passDrew);
+    c.drewSinceRead = false;
+    c.passDrew = keyRead && drew;
+    const bool worked = std::chrono::steady_clock::now() - c.lastRead > kIdleReadGap;
+    if (!drew || d.Script() || !PresentedThisTick()) PresentChanges(d);
+    return drew || worked;
+}
+
+void ReadDone() { Core().lastRead = std::chrono::steady_clock::now(); }
+
+}  // namespace
+
+bool PresentIfChanged() {
+    LookAtScreen();
+    return PresentChanges(ActiveDisplay());
+}
+
+void KeepWindowAlive() {
+    DisplayCore& c = Core();
+    DisplayBackend* d = DisplayIfOpen();
+    if (d == nullptr || d->Script() != nullptr) return;
+    int32_t tick = ReadTickCount();
+    if (tick == c.keptAliveTick) return;
+    c.keptAliveTick = tick;
+    if (!PresentedThisTick()) PresentIfChanged();
+    c.working = true;
+    DrainHostEvents(*d, false);
+    c.working = false;
+}
+
+void PresentBeforeWork() {
+    DisplayBackend* d = DisplayIfOpen();
+    if (d != nullptr && d->Script() == nullptr) PresentIfChanged();
 }
 
 void PumpInputFor(int milliseconds) {
+    CloseIfClosedDuringWork();
     DisplayBackend& d = ActiveDisplay();
     PresentIfChanged();
     if (d.Script() || milliseconds <= 0) return;
@@ -232,13 +328,14 @@ Text ReadKey() {
     DisplayCore& c = Core();
     ++c.keyPollsInRow;
     c.mousePollsInRow = 0;
-    // A loop that drew since its last read is busy working (a copy, a print) and polls only to
-    // see an Esc; only an idle loop, whose screen stands still, waits for an event.
-    bool drew = PresentIfChanged();
-    Poll(PollKind::Key, !drew);
+    // A busy loop (a copy, a print) polls only to see an Esc; only an idle loop, whose screen
+    // stands still, waits for an event.
+    bool busy = PresentAtRead(true, false);
+    Poll(PollKind::Key, !busy);
     Text key;
     PopTypedKey(key);
     c.lastKeyReadGotKey = !key.empty();
+    ReadDone();
     return key;
 }
 
@@ -255,17 +352,15 @@ void MouseState(int& x, int& y, int& buttons) {
     ++c.mousePollsInRow;
     bool followsKeyRead = c.keyPollsInRow > 0;
     c.keyPollsInRow = 0;
-    // Loops draw after reading the mouse and before reading the next key, and the key read has
-    // just compared the frame; comparing it again here only costs time in idle loops. A scripted
-    // run compares anyway, since a `shot` taken by this read must show the latest frame.
+    // A scripted run presents here too, since a `shot` taken by this read must show the latest
+    // frame; in a window a look that finds nothing drawn since the key read costs nothing.
+    bool busy = PresentAtRead(false, followsKeyRead);
     bool scripted = ActiveDisplay().Script() != nullptr;
-    if (followsKeyRead && !scripted) PresentPointerIfChanged();
-    else PresentIfChanged();
     MouseModel& m = Mouse();
     // The key read has just fetched the host's events. A loop that reads only the mouse
     // (waiting for a release) waits for events too, so that it does not spin.
     if (!m.clickPending && (scripted ? ScriptMayFeedMouseRead() : !followsKeyRead))
-        Poll(PollKind::Mouse, c.mousePollsInRow >= 2);
+        Poll(PollKind::Mouse, !busy && c.mousePollsInRow >= 2);
     x = m.x;
     y = m.y;
     buttons = m.buttons;
@@ -274,6 +369,7 @@ void MouseState(int& x, int& y, int& buttons) {
         buttons |= 1;
         m.clickPending = false;
     }
+    ReadDone();
 }
 
 void FlushKeyboardBuffer() {
@@ -296,14 +392,27 @@ void WindowCloseRequested() {
     exit(0);
 }
 
-void PrepareDisplayForExec() {
+namespace {
+
+// The new image goes on with the script where this one stands, and on the same virtual clock.
+void CarryScriptAndClock() {
     DisplayCore& c = Core();
-    if (c.backend) {
+    if (c.backend)
         if (ScriptedInput* script = c.backend->Script())
             setenv("KORVEDIL_SCRIPT_LINE", script->ResumePosition().c_str(), 1);
-        c.backend->Shutdown();
-    }
     if (UsingVirtualClock()) setenv("KORVEDIL_VIRTUAL_CLOCK", VirtualClockText(GetVirtualClock()).c_str(), 1);
+}
+
+}  // namespace
+
+void PrepareDisplayForExec() {
+    CarryScriptAndClock();
+    if (DisplayBackend* d = DisplayIfOpen()) d->Shutdown();
+}
+
+void PrepareDisplayForRestart() {
+    CarryScriptAndClock();
+    if (DisplayBackend* d = DisplayIfOpen()) d->HandOverForRestart();
 }
 
 void InstallDisplayBackend(std::unique_ptr<DisplayBackend> backend, bool headless) {
@@ -318,6 +427,11 @@ void ResetDisplayCore() {
     DisplayCore& c = Core();
     c.presented = false;
     c.presentations = 0;
+    c.presentedTick = 0;
+    c.mayDiffer = true;
+    c.drewSinceRead = c.passDrew = false;
+    c.keptAliveTick = -1;
+    c.closeDeferred = false;
     c.keyPollsInRow = c.mousePollsInRow = c.keyPollsWhileClickPending = 0;
     c.closeRequests = 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/interpreter.h"
 #include "platform/program_files.h"
 #include "platform/screen.h"
+#include "platform/display.h"
 
 namespace {
 
@@ -37,11 +38,13 @@ private:
 void ProgramPrintLine(const Text& text) {
     if (g_pager) g_pager->Line(text);
     else PrintLine(text);
+    KeepWindowAlive();
 }
 
 void ProgramPrintText(const Text& text) {
     if (g_pager) g_pager->Partial(text);
     else PrintText(text);
+    KeepWindowAlive();
 }
 
 void RunExternalProgram(const Text& commandLine) {
@@ -55,6 +58,7 @@ void RunExternalProgram(const Text& commandLine) {
     if (match.kind == ProgramKind::Builtin) {
         PagerScope pager(paged);
         TextArray arguments(words.begin() + 1, words.end());
+        PresentBeforeWork();
         match.builtin(arguments);
         return;
     }
@@ -67,6 +71,7 @@ void RunExternalProgram(const Text& commandLine) {
     }
     if (match.kind == ProgramKind::File) {
         PagerScope pager(paged);
+        PresentBeforeWork();
         RunProgramFile(match, words);
         return;
     }

@@ -13,6 +13,7 @@
 
 #include "marrowin/marrowin.h"
 #include "platform/dos.h"
+#include "platform/display.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ public:
 private:
     // Takes ownership of fd.
     void Walk(int fd, int depth) {
+        KeepWindowAlive();  // a large drive takes seconds
         DIR* dir = fdopendir(fd);
         if (!dir) {
             close(fd);
