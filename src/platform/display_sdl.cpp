@@ -128,11 +128,15 @@ public:
     bool Open(std::string& error) {
         static const bool registered = std::atexit([] { ProcessExiting() = true; }) == 0;
         (void)registered;
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = SDL_GetError();
             return false;
         }
+        // where the window system takes the program's pixels itself, SDL must not put a GL
+        // texture between them; elsewhere (Wayland) that texture is the only way
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && (strcmp(driver, "x11") == 0 || strcmp(driver, "offscreen") == 0))
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = kScreenWidth, height = kScreenHeight;
         // hidden until the first frame is in it, so it never shows an empty picture
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
@@ -146,6 +150,7 @@ public:
             if (carried.maximized) flags |= SDL_WINDOW_MAXIMIZED;
             focusWhenShown_ = carried.focused;
             heldConnection_ = carried.heldConnection;
+            windowed_ = WindowPlacement{carried.x, carried.y, carried.width, carried.height};
         } else if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
             // leave room for the window frame
             int sx = usable.w / kScreenWidth, sy = (usable.h - 48) / kScreenHeight;
