@@ -117,8 +117,9 @@ bool TakeCarriedPlacement(WindowPlacement& placement) {
     return true;
 }
 
-// The window draws into its own surface: no GL context behind it, whose threads and memory
-// would cost more than the whole program, and only the changed rectangles go to the display.
+// The program scales its picture into the window's own surface itself and sends only the
+// changed rectangles: on X11 no GL context stands behind the window, whose threads and memory
+// would cost more than the whole program.
 class SdlBackend : public DisplayBackend {
 public:
     ~SdlBackend() override {
@@ -132,8 +133,8 @@ public:
             error = SDL_GetError();
             return false;
         }
-        // where the window system takes the program's pixels itself, SDL must not put a GL
-        // texture between them; elsewhere (Wayland) that texture is the only way
+        // Where the window system takes the program's pixels itself, SDL must not put a GL
+        // texture between them; elsewhere (Wayland) that texture is the only way.
         const char* driver = SDL_GetCurrentVideoDriver();
         if (driver && (strcmp(driver, "x11") == 0 || strcmp(driver, "offscreen") == 0))
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
