@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     ZipDirectory whole = ReadZipDirectoryFromBytes(bytes);
     if (whole.count > whole.claimed || int(whole.lines.size()) != whole.count + 1) __builtin_trap();
+    if (whole.names.size() != whole.lines.size()) __builtin_trap();
     for (int i = 1; i <= whole.count; ++i)
         if (whole.lines[size_t(i)].size() != size_t(kZipMemberLineWidth)) __builtin_trap();
 

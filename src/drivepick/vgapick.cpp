@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "platform/dos.h"
+#include "platform/window_title.h"
 #include "ui/poplist.h"
 
 namespace {
@@ -28,7 +29,9 @@ void ChooseDrive(Text& drive) {
     drive.clear();
     TextArray items = DriveItems();
     const int count = static_cast<int>(items.size()) - 1;
-    PopListResult r = RunPopList(kDriveList, items, count, kItemWidth, "Drive", DrivePickButtons);
+    // the window title names the host directory of the drive under the bar
+    PopListResult r = RunPopList(kDriveList, items, count, kItemWidth, "Drive", DrivePickButtons,
+                                 [](const Text& item) { TitleNamesDrive(item.substr(0, 1)); });
     if (r.kind != PopListResult::Cancelled && r.index >= 1 && r.index <= count)
         drive = items[r.index].substr(0, 1);
 }

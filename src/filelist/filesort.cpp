@@ -8,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "platform/errors.h"
+#include "platform/own_files.h"
 #include "platform/textops.h"
 #include "startup/actlog.h"
 #include "startup/settings.h"
@@ -151,9 +152,8 @@ void SortEntries(FileList& list, int key, int direction) {
 }
 
 bool ReadFileSortSetting(int& key, int& direction) {
-    if (FileExists(kSettingFile) != kTrue) return false;
     std::string content;
-    if (!ReadWholeFile(kSettingFile, content)) FatalError(kSettingFile, "cannot be read");
+    if (!ReadOptionalOwnFile(kSettingFile, content)) return false;
     long numbers[2];
     const char* p = content.c_str();
     for (long& n : numbers) {

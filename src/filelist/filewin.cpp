@@ -8,12 +8,13 @@
 #include "filelist/filelist.h"
 #include "platform/dos.h"
 #include "platform/input.h"
-#include "startup/actlog.h"
+#include "platform/window_title.h"
 #include "startup/settings.h"
 #include "startup/title.h"
 #include "ui/buttons.h"
 #include "ui/drawvga.h"
 #include "ui/navstrip.h"
+#include "ui/notice.h"
 
 FileListView& TheFileListView() {
     static FileListView view;
@@ -21,34 +22,7 @@ FileListView& TheFileListView() {
 }
 
 void MoveListPosition(FileListView& v, int count, ListMove move) {
-    switch (move) {
-    case ListMove::PgUp:
-        v.topIndex -= kPageLines;
-        if (v.topIndex < 1) v.topIndex = 1, v.cursorLine = 1;
-        break;
-    case ListMove::PgDn:
-        v.topIndex += kPageLines;
-        if (v.topIndex + kPageLines > count)
-            v.topIndex = count - (kPageLines - 1), v.cursorLine = std::min(v.cursorLine + 11, 12);
-        break;
-    case ListMove::Home: v.topIndex = 1, v.cursorLine = 1; break;
-    case ListMove::End:
-        v.topIndex = count - (kPageLines - 1);
-        v.cursorLine = std::min(v.cursorLine + 11, 12);
-        break;
-    case ListMove::Down:
-        v.cursorLine += 1;
-        if (v.cursorLine > v.pageLines) v.topIndex += 1, v.cursorLine = v.pageLines;
-        if (v.topIndex + v.pageLines - 1 > count) v.topIndex -= 1, v.cursorLine = v.pageLines;
-        break;
-    case ListMove::Up:
-        v.cursorLine -= 1;
-        if (v.cursorLine < 1) v.topIndex -= 1, v.cursorLine = 1;
-        if (v.topIndex < 1) v.cursorLine = 1, v.topIndex += 1;
-        break;
-    }
-    // only lists of more than 11 entries page; keep any other call inside the list
-    if (v.topIndex < 1) v.topIndex = 1;
+    MoveListCursor(v.topIndex, v.cursorLine, count, v.pageLines, kPageLines, move);
 }
 
 void ToggleTag(int index) {
@@ -81,16 +55,20 @@ const char kHeaderPlain[] = "# Tag  Filename     Size   Date  Time";
 // Strip button order of NavStripButtons.
 enum StripButton { kStripUp, kStripDown, kStripPgUp, kStripPgDn, kStripHome, kStripEnd, kStripEnter, kStripEsc };
 
-Button StripButtonAt(int which) {
-    Button strip[kNavButtonCount];
+// The strip as the list uses it: arrows and pages repeat while held, so their captions must
+// not wait for the release; the others wait.
+void StripButtons(Button strip[kNavButtonCount]) {
     NavStripButtons(kListColumn, TheFileListView().bottomRow, strip);
-    return strip[which];
+    for (int i = 0; i < kNavButtonCount; ++i) {
+        strip[i].repeats = i <= kStripPgDn;
+        strip[i].pressWaits = i > kStripPgDn;
+    }
 }
 
-void DrawStripButton(int which, bool pressed, bool captionWaits) {
-    Button b = StripButtonAt(which);
-    b.pressWaits = captionWaits;
-    DrawButton(b, pressed);
+void DrawStripButton(int which, bool pressed) {
+    Button strip[kNavButtonCount];
+    StripButtons(strip);
+    DrawButton(strip[which], pressed);
 }
 
 void DrawPageLines() {
@@ -100,14 +78,16 @@ void DrawPageLines() {
         int index = v.topIndex + j - 1;
         if (index < 1 || index > list.count) continue;
         int row = j + kListFirstRow - 1;
-        // five-digit indexes start a column further left, so the tag does not cover a digit
-        DrawCellText(std::to_string(index) + "   ", row, index >= 10000 ? 7 : 8, 12, 0);
+        // every index starts at column 8; the tag covers a fifth digit
+        DrawCellText(std::to_string(index) + "   ", row, 8, 12, 0);
         DrawCellText(list.tags[index], row, 12, 14, 0);
         DrawCellText(list.entries[index], row, 14, 7, 0);
     }
     int current = v.CurrentIndex();
-    if (current >= 1 && current <= list.count)
+    if (current >= 1 && current <= list.count) {
         DrawCellText(list.entries[current], v.cursorLine + kListFirstRow - 1, 14, 7, 4);
+        TitleNamesPath(list.path + "\\" + EntryFileName(list.entries[current]));
+    }
 }
 
 void DrawTaggedFigures() {
@@ -144,56 +124,16 @@ bool DrawPage() {
     return true;
 }
 
-void TruncatedNotice() {
-    HidePointer();
-    DrawPanel(90, 200, 560, 300, kRedDialog);
-    DrawFontText("Only the first 32767 files are listed !!", 110, 240, 2, 12, 9, 0, 0);
-    WaitTicks(40);
-}
+void TruncatedNotice() { ShowLimitNotice("Only the first 32767 files are listed !!"); }
 
-void MoveAction(ListMove move) {
-    int which = kStripDown;
-    switch (move) {
-    case ListMove::PgUp: which = kStripPgUp; break;
-    case ListMove::PgDn: which = kStripPgDn; break;
-    case ListMove::Home: which = kStripHome; break;
-    case ListMove::End: which = kStripEnd; break;
-    case ListMove::Down: which = kStripDown; break;
-    case ListMove::Up: which = kStripUp; break;
-    }
-    // Home and End wait for the mouse button; the arrows and pages must be able to repeat.
-    bool waits = move == ListMove::Home || move == ListMove::End;
+void ToggleAction(ScrollList& scroll) {
     HidePointer();
-    DrawStripButton(which, true, waits);
-    MoveListPosition(TheFileListView(), TheFileList().count, move);
-    DrawStripButton(which, false, false);
-    DrawPage();
-}
-
-void RepeatingMove(ListMove move) {
-    FileListView& v = TheFileListView();
-    if (v.repeatCount < 2) WaitTicks(5);
-    v.repeatCount += 1;
-    MoveAction(move);
-}
-
-void ToggleAction() {
-    HidePointer();
-    DrawStripButton(kStripEnter, true, true);
+    DrawStripButton(kStripEnter, true);
     ToggleTag(TheFileListView().CurrentIndex());
     WaitButtonRelease();
-    DrawStripButton(kStripEnter, false, false);
+    DrawStripButton(kStripEnter, false);
     ShowPointer();
-    MoveAction(ListMove::Down);
-}
-
-void SelectLineAt(int y) {
-    FileListView& v = TheFileListView();
-    v.cursorLine = std::clamp(y / 16 - 6, 1, std::max(v.pageLines, 1));
-    HidePointer();
-    DrawPageLines();
-    ShowPointer();
-    WaitButtonRelease();
+    scroll.Move(ListMove::Down);
 }
 
 enum class Step { ReloadReset, ReloadKept, Window, Page, Leave };
@@ -220,62 +160,38 @@ bool IsCommandKey(char c) {
 Step InputLoop() {
     FileList& list = TheFileList();
     FileListView& v = TheFileListView();
+    Button strip[kNavButtonCount];
+    StripButtons(strip);
+    ScrollListConfig config;
+    config.firstRow = kListFirstRow;
+    config.page = kPageLines;
+    config.pagingFrom = kPageLines;  // 12 entries already page
+    config.homeEnd = true;
+    config.rows = {51, 111, v.RightX() - 10, v.bottomRow * 16 - 17};
+    ScrollList scroll(config, v.topIndex, v.cursorLine);
+    scroll.count = list.count;
+    scroll.visible = v.pageLines;
+    scroll.buttons = strip;
+    scroll.buttonCount = kNavButtonCount;
+    scroll.drawRows = DrawPageLines;
+    scroll.afterMove = [](bool) { DrawPage(); };
+    scroll.clickKey = FileCommandKeyAt;
     for (;;) {
-        Text key = ReadKey();
-        int x = 0, y = 0, buttons = 0;
-        MouseState(x, y, buttons);
-        const bool pages = list.count > 11;
-        bool repeated = false;
-        if (buttons == 1) {
-            Button strip[kNavButtonCount];
-            NavStripButtons(kListColumn, v.bottomRow, strip);
-            auto on = [&](int which) { return StrictlyInside(strip[which].box, x, y); };
-            Text command;
-            if (StrictlyInside({566, 21, 602, 44}, x, y)) key = "\t";
-            else if (pages && on(kStripHome)) key = ExtendedKey(kScanHome);
-            else if (pages && on(kStripEnd)) key = ExtendedKey(kScanEnd);
-            else if (pages && on(kStripPgDn)) RepeatingMove(ListMove::PgDn), repeated = true;
-            else if (pages && on(kStripPgUp)) RepeatingMove(ListMove::PgUp), repeated = true;
-            else if (StrictlyInside({51, 111, v.RightX() - 10, v.bottomRow * 16 - 17}, x, y)) {
-                SelectLineAt(y);
-                key = "\r";
-            } else if (!(command = FileCommandKeyAt(x, y)).empty()) key = command;
-            else if (on(kStripEsc)) key = "\x1b";
-            else if (on(kStripEnter)) key = "\r";
-            else if (on(kStripUp)) RepeatingMove(ListMove::Up), repeated = true;
-            else if (on(kStripDown)) RepeatingMove(ListMove::Down), repeated = true;
-        }
-        if (!repeated) {
-            v.repeatCount = 0;
-            if (key.size() == 1) {
-                char c = key[0];
-                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-                if (IsCommandKey(c)) {
-                    bool keepReading = false;
-                    Step next = StepAfter(RunFileCommand(c), keepReading);
-                    if (!keepReading) return next;
-                } else if (c == '\r') {
-                    ToggleAction();
-                } else if (c == 27) {
-                    HidePointer();
-                    DrawStripButton(kStripEsc, true, true);
-                    ShowPointer();
-                    return Step::Leave;
-                }
-            } else if (key.size() == 2 && key[0] == '\0') {
-                int scan = static_cast<unsigned char>(key[1]);
-                if (pages && scan == kScanPgDn) MoveAction(ListMove::PgDn);
-                else if (pages && scan == kScanPgUp) MoveAction(ListMove::PgUp);
-                else if (pages && scan == kScanEnd) MoveAction(ListMove::End);
-                else if (pages && scan == kScanHome) MoveAction(ListMove::Home);
-                else if (scan == kScanDown) MoveAction(ListMove::Down);
-                else if (scan == kScanUp) MoveAction(ListMove::Up);
-            }
-        }
-        UpdateClock();
-        if (key == "\t") {
+        const Text key = scroll.Pass();
+        if (key.size() != 1) continue;
+        char c = key[0];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (IsCommandKey(c)) {
+            bool keepReading = false;
+            Step next = StepAfter(RunFileCommand(c), keepReading);
+            if (!keepReading) return next;
+        } else if (c == '\r') {
+            ToggleAction(scroll);
+        } else if (c == 27) {
             HidePointer();
-            LogOff();
+            DrawStripButton(kStripEsc, true);
+            ShowPointer();
+            return Step::Leave;
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The file list window.
 #include "platform/text.h"
+#include "ui/scroll_list.h"
 
 constexpr int kListFirstRow = 8;   // text row of page line 1
 constexpr int kListColumn = 7;     // origin text column
@@ -15,7 +16,6 @@ struct FileListView {
     bool keepPosition = false;
     int listWidth = 48;
     Text header;
-    int repeatCount = 0;
     Text shownTime;
     int CurrentIndex() const { return topIndex + cursorLine - 1; }
     // Right x of the list panel.
@@ -28,7 +28,6 @@ void DrawFileListWindow();
 void DrawFileListPage();
 
 // The position changes of the movement keys (count = entries in the list).
-enum class ListMove { PgUp, PgDn, Home, End, Down, Up };
 void MoveListPosition(FileListView& view, int count, ListMove move);
 // Tagging; the tagged count and bytes follow every change.
 void ToggleTag(int index);

@@ -92,6 +92,12 @@ void EndProgram(int exitCode) {
     std::exit(exitCode);
 }
 
+void EndWithText(int exitCode, const std::string& text) {
+    std::fputs(text.c_str(), exitCode == 0 ? stdout : stderr);
+    std::fflush(nullptr);
+    std::exit(exitCode);
+}
+
 void ChainToProgram(const Text& programFileName) {
     if (IsOwnProgramName(programFileName)) ReplaceWithOwnExecutable(programFileName);
     ProgramMatch mapped;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/alias.h"
+#include "platform/attributes.h"
 #include "platform/copyfile.h"
 #include "platform/dir_cache.h"
 #include "platform/display.h"
@@ -153,7 +154,7 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
         // Truncating the source through a second name would destroy it.
         if (destStat.st_dev == sourceStat.st_dev && destStat.st_ino == sourceStat.st_ino) return 86;
         // Read-only refuses the create for every user, root included, as on the PC.
-        if (S_ISREG(destStat.st_mode) && !(destStat.st_mode & S_IWUSR)) return 87;
+        if (S_ISREG(destStat.st_mode) && HostReadOnly(destHost, destStat)) return 87;
     }
     // A file this open itself creates has no old attributes to drop; O_EXCL makes sure of it.
     dest = open(destHost.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (fresh ? O_EXCL : 0), 0666);

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "platform/alias.h"
 #include "platform/dir_cache.h"
 #include "platform/dos.h"
 #include "platform/dos_state.h"
@@ -21,10 +22,26 @@ int ResolveExistingDirectory(const Text& path, std::string& host, struct stat& s
     return error;
 }
 
+// A name a directory may get: a valid 8 + 3 DOS name. "." and "..", names longer than 8 + 3
+// and characters DOS refuses (wildcards, blanks, "/") never reach the disk.
+bool ValidDirectoryName(const Text& name) { return !ValidUpper83(name).empty(); }
+
+// The last component of a DOS path as given ("" when the path ends with a backslash).
+Text LastComponent(const Text& path) {
+    size_t cut = path.find_last_of('\\');
+    if (cut == Text::npos && path.size() >= 2 && path[1] == ':') cut = 1;
+    return cut == Text::npos ? path : path.substr(cut + 1);
+}
+
 }  // namespace
 
 void MakeDirectory(const Text& path) {
     SetLastErrorNumber(0);
+    const Text name = LastComponent(path);
+    if (!name.empty() && !ValidDirectoryName(name)) {
+        SetLastErrorNumber(64);
+        return;
+    }
     DosTarget t;
     std::string host;
     bool exists = false;
@@ -100,7 +117,7 @@ Text GetCurrentDirectory(const Text& drive) {
 
 void RenameDirectory(const Text& oldPath, const Text& newName) {
     SetLastErrorNumber(0);
-    if (newName.empty() || newName.size() > 12 || newName.find_first_of(":\\/") != Text::npos) {
+    if (!ValidDirectoryName(newName)) {
         SetLastErrorNumber(64);
         return;
     }
@@ -126,10 +143,6 @@ void RenameDirectory(const Text& oldPath, const Text& newName) {
         std::string parent = CurrentHostDirectory(drive);
         size_t slash = rest.find_last_of('\\');
         Text last = slash == Text::npos ? rest : rest.substr(slash + 1);
-        // the new name in its 8 + 3 form
-        size_t dot = newName.find('.');
-        Text name = newName.substr(0, std::min<size_t>(dot, 8));
-        if (dot != Text::npos) name += "." + newName.substr(dot + 1, 3);
         int error = 0;
         auto listing = GetDirectoryListing(parent, error);
         int from = listing ? listing->Find(last) : -1;
@@ -138,14 +151,14 @@ void RenameDirectory(const Text& oldPath, const Text& newName) {
         } else if (from < 0) {
             SetLastErrorNumber(76);
         } else {
-            int to = listing->Find(name);
+            int to = listing->Find(newName);
             std::string fromHost = JoinHost(parent, listing->entries[from].host);
             // A new name that already denotes this directory (its alias, or its name in
             // another case) changes nothing, so a long host name is not lost to its alias.
             if (to >= 0 && to != from) {
                 SetLastErrorNumber(58);
             } else if (to != from) {
-                int hostError = RenameHostEntry(fromHost, JoinHost(parent, name));
+                int hostError = RenameHostEntry(fromHost, JoinHost(parent, newName));
                 if (hostError == EEXIST) SetLastErrorNumber(58);
                 else if (hostError == EACCES || hostError == EPERM) SetLastErrorNumber(75);
                 else if (hostError) SetLastErrorNumber(DosErrorFromErrno(hostError, true));

@@ -16,13 +16,14 @@ struct PointerState {
     bool operator==(const PointerState&) const = default;
 };
 
-enum class InputKind { Key, Motion, ButtonDown, ButtonUp, Click, Close };
+enum class InputKind { Key, Motion, ButtonDown, ButtonUp, Click, Close, Wheel };
 
 struct InputEvent {
     InputKind kind = InputKind::Key;
     Text key;            // Key: the DOS key value
     int x = 0, y = 0;    // Motion, Click: position in 640 x 480
     int button = 0;      // ButtonDown, ButtonUp: 1 left, 2 right, 4 middle
+    int wheel = 0;       // Wheel: notches turned, positive away from the user (up)
 };
 
 // Scripted input of the headless backend: consumed one command at a time by the polls.
@@ -42,12 +43,17 @@ struct DisplayBackend {
     // The next input event; waits up to waitMs for one when none is queued.
     virtual bool PollEvent(InputEvent& out, int waitMs) = 0;
     virtual void WarpPointer(int /*x*/, int /*y*/) {}
+    virtual void SetTitle(const std::string& /*utf8*/) {}
     virtual bool NeedsRepresent() { return false; }  // window exposed, resized, ...
     virtual ScriptedInput* Script() { return nullptr; }
     virtual void Shutdown() {}  // before exec and exit
     // Before the restart: leaves what the new image needs to show its window as this one
-    // stands (the environment, an open descriptor); the window may stay up until then.
-    virtual void HandOverForRestart() { Shutdown(); }
+    // stands (the environment, an open descriptor); true when the window stays up until then,
+    // false when it closed.
+    virtual bool HandOverForRestart() {
+        Shutdown();
+        return false;
+    }
     virtual ~DisplayBackend() = default;
 };
 

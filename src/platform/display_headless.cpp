@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/screenshot.h"
+#include "platform/window_title.h"
 
 namespace {
 
@@ -74,6 +75,10 @@ bool HeadlessBackend::Step(InputEvent& out) {
         out.x = c.x;
         out.y = c.y;
         break;
+    case ScriptOp::Wheel:
+        out.kind = InputKind::Wheel;
+        out.wheel = c.wheel;
+        break;
     case ScriptOp::Ticks:
         AdvanceVirtualClock(c.ticks);
         made = false;
@@ -85,6 +90,11 @@ bool HeadlessBackend::Step(InputEvent& out) {
     case ScriptOp::Shot:
         if (!WritePngScreenshot(c.text, frame_.data()))
             ScriptError(name_, c.line, "cannot write the screenshot \"" + c.text + "\"");
+        made = false;
+        break;
+    case ScriptOp::Title:
+        if (!AppendWindowTitle(c.text))
+            ScriptError(name_, c.line, "cannot write the window title to \"" + c.text + "\"");
         made = false;
         break;
     case ScriptOp::Close: out.kind = InputKind::Close; break;

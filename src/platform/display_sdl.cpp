@@ -19,6 +19,7 @@
 #include "platform/screenshot.h"
 #include "platform/sdl_window_system.h"
 #include "platform/window_placement.h"
+#include "platform/window_title.h"
 
 namespace {
 
@@ -44,6 +45,19 @@ constexpr Uint32 kHandOverMs = 250;
 bool& ProcessExiting() {
     static bool exiting = false;
     return exiting;
+}
+
+// SDL falls back to drivers that draw nowhere when there is no display; a window there would
+// run unseen for ever, so they count as no display at all, unless a run without a display
+// was asked for.
+bool ShowsOnADisplay(std::string& error) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    const char* kind = std::getenv("KORVEDIL_DISPLAY");
+    if (kind && std::string(kind) == "headless") return true;
+    if (!name.empty() && name != "offscreen" && name != "dummy") return true;
+    error = "SDL found only its \"" + name + "\" video driver";
+    return false;
 }
 
 // A rectangle of the 640 x 480 picture, corners included.
@@ -133,6 +147,7 @@ public:
             error = SDL_GetError();
             return false;
         }
+        if (!ShowsOnADisplay(error)) return false;
         // Where the window system takes the program's pixels itself, SDL must not put a GL
         // texture between them; elsewhere (Wayland) that texture is the only way.
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -159,7 +174,7 @@ public:
             width = kScreenWidth * scale;
             height = kScreenHeight * scale;
         }
-        window_ = SDL_CreateWindow("DOS Directory/File Utility", x, y, width, height, flags);
+        window_ = SDL_CreateWindow(WindowTitle().c_str(), x, y, width, height, flags);
         if (!window_) {
             error = SDL_GetError();
             return false;
@@ -208,6 +223,10 @@ public:
         SDL_WarpMouseInWindow(window_, layout_.x + x * layout_.scale, layout_.y + y * layout_.scale);
     }
 
+    void SetTitle(const std::string& utf8) override {
+        if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
+    }
+
     void Shutdown() override {
         ReleaseOldWindow();
         if (window_) SDL_DestroyWindow(window_);
@@ -218,15 +237,17 @@ public:
     // The window stays on the screen, its connection open across the exec, until the new image
     // shows its own window in the same place; then the new image closes the connection and the
     // display server takes this window away. Without such a connection the window closes now.
-    void HandOverForRestart() override {
-        if (!window_) return;
+    bool HandOverForRestart() override {
+        if (!window_) return false;
         ReleaseOldWindow();
         WindowPlacement placement = CurrentPlacement();
         int connection = shown_ ? DisplayConnectionOf(window_) : -1;
         int flags = connection > 2 ? fcntl(connection, F_GETFD) : -1;
         if (flags >= 0 && fcntl(connection, F_SETFD, flags & ~FD_CLOEXEC) == 0) placement.heldConnection = connection;
         setenv(kWindowPlacementVariable, WindowPlacementText(placement).c_str(), 1);
-        if (placement.heldConnection < 0) Shutdown();
+        if (placement.heldConnection >= 0) return true;
+        Shutdown();
+        return false;
     }
 
 private:
@@ -439,6 +460,14 @@ private:
             out.x = (e.motion.x - layout_.x) / std::max(layout_.scale, 1);
             out.y = (e.motion.y - layout_.y) / std::max(layout_.scale, 1);
             return true;
+        case SDL_MOUSEWHEEL: {
+            int notches = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches == 0) return false;
+            out.kind = InputKind::Wheel;
+            out.wheel = notches;
+            return true;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             int b = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2
@@ -526,8 +555,7 @@ std::unique_ptr<DisplayBackend> CreateSdlBackend() {
     auto backend = std::make_unique<SdlBackend>();
     std::string error;
     if (!backend->Open(error)) {
-        std::string problem = "cannot open the window (" + error + "); KORVEDIL_DISPLAY=headless runs without one";
-        FatalError("SDL", problem.c_str());
+        FatalErrorWithoutScreen("no display (" + error + "); KORVEDIL_DISPLAY=headless runs without one");
     }
     return backend;
 }

@@ -2,6 +2,7 @@
 // The drive map: which host directory stands behind each drive letter.
 #include <array>
 #include <string>
+#include <vector>
 
 struct DriveTable {
     std::array<std::string, 26> root;  // host directory per letter (A = 0); empty = no drive
@@ -15,8 +16,16 @@ bool ParseDriveMap(const std::string& content, const std::string& baseDirectory,
                    int& badLine, std::string& problem);
 
 // The drive map of the working directory: DRIVES.DAT (name looked up without regard to case)
-// or, without it, C: = home directory and D: = /. A malformed DRIVES.DAT is fatal.
+// or, without it, DefaultDriveMap. A malformed DRIVES.DAT is fatal.
 DriveTable LoadDriveMap(const std::string& workingDirectory);
+
+// A: and B: the first and second mounted medium (not ready without one), C: the home
+// directory, D: the root.
+DriveTable DefaultDriveMap();
+// The directories of mounted removable media: the mount points in /media/$USER and
+// /run/media/$USER, in name order. KORVEDIL_MEDIA=DIR[:DIR...] names other folders to look
+// in instead, whose every directory counts as a mounted medium (for tests and odd set-ups).
+std::vector<std::string> MountedMedia();
 
 // Host path without "." / ".." components, doubled or trailing slashes.
 std::string NormalizeHostPath(const std::string& path);

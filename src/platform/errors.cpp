@@ -6,7 +6,17 @@
 
 namespace {
 int g_lastError = 0;
+void (*g_fatalScreen)(const std::string&) = nullptr;
+bool g_fatalShown = false;
+
+// The texts come from the user's files: no control character reaches a terminal or the screen.
+std::string Printable(const char* text) {
+    std::string out = text;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    return out;
 }
+}  // namespace
 
 int LastErrorNumber() { return g_lastError; }
 int LastErrorFlag() { return g_lastError != 0 ? -1 : 0; }
@@ -37,8 +47,21 @@ int DosErrorFromErrno(int hostErrno, bool isPathLookup) {
     }
 }
 
+void SetFatalErrorScreen(void (*show)(const std::string& message)) { g_fatalScreen = show; }
+
+void FatalErrorWithoutScreen(const std::string& message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "korvedil: %s\n", Printable(message.c_str()).c_str());
+    std::exit(1);
+}
+
 void FatalError(const char* file, const char* problem) {
     std::fflush(stdout);
-    std::fprintf(stderr, "korvedil: %s: %s\n", file ? file : "?", problem ? problem : "fatal error");
+    std::string message = Printable(file ? file : "?") + ": " + Printable(problem ? problem : "fatal error");
+    std::fprintf(stderr, "korvedil: %s\n", message.c_str());
+    if (g_fatalScreen && !g_fatalShown) {
+        g_fatalShown = true;
+        g_fatalScreen(message);
+    }
     std::exit(1);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The platform error model: one process-wide DOS error number left by each operation.
 
 int LastErrorNumber();
@@ -9,5 +10,10 @@ void SetLastErrorNumber(int number);
 int DosErrorFromErrno(int hostErrno, bool isPathLookup);  // the one translation table
 
 // Fatal error of the system's own files: message on stderr naming the file and the problem,
-// non-zero exit, nothing written. Does not return.
+// then the installed error screen (if any), exit status 1, nothing written. Does not return.
 [[noreturn]] void FatalError(const char* file, const char* problem);
+// The program shows its fatal errors on the screen too (the standalone tools do not). The
+// screen is shown once; a fatal error while it is shown only ends the program.
+// A fatal error that cannot be shown on the screen (there is none): stderr and status 1.
+[[noreturn]] void FatalErrorWithoutScreen(const std::string& message);
+void SetFatalErrorScreen(void (*show)(const std::string& message));

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/attributes.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/host_paths.h"
@@ -38,7 +39,7 @@ void DeleteFile(const Text& path) {
     std::string host;
     struct stat st;
     if (!ResolveExistingForCall(path, host, st)) return;
-    if (S_ISDIR(st.st_mode) || !OwnerWritable(st)) {  // DOS deletes neither directories nor read-only files
+    if (S_ISDIR(st.st_mode) || HostReadOnly(host, st)) {  // DOS deletes neither directories nor read-only files
         SetLastErrorNumber(75);
         return;
     }

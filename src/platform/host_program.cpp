@@ -18,6 +18,7 @@
 #include "platform/dos_state.h"
 #include "platform/host_paths.h"
 #include "platform/input.h"
+#include "platform/programs.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
@@ -77,13 +78,6 @@ std::vector<std::string> ChildEnvironment() {
     if (write(reportFd, report, sizeof report) < 0) {
     }
     _exit(127);
-}
-
-void Print(const std::string& text) {
-    int row = 1, column = 1;
-    GetTextCursor(row, column);
-    if (column > 1) PrintLine("");
-    PrintLine(text);
 }
 
 bool ReadAvailable(int master, Terminal& terminal) {
@@ -155,7 +149,7 @@ HostRun RunHostProgram(const std::vector<std::string>& args, const std::string& 
 
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
-        Print("Cannot start " + args[0] + ": " + std::strerror(errno));
+        PrintStartFailure("Cannot start " + args[0] + ": " + std::strerror(errno));
         return result;
     }
     // The terminal keeps the text screen's 80 x 25 whatever size the window has.
@@ -169,7 +163,7 @@ HostRun RunHostProgram(const std::vector<std::string>& args, const std::string& 
     close(report[1]);
     if (pid < 0) {
         close(report[0]);
-        Print("Cannot start " + args[0] + ": " + std::strerror(forkError));
+        PrintStartFailure("Cannot start " + args[0] + ": " + std::strerror(forkError));
         return result;
     }
     fcntl(master, F_SETFD, FD_CLOEXEC);
@@ -184,7 +178,7 @@ HostRun RunHostProgram(const std::vector<std::string>& args, const std::string& 
     if (got == ssize_t(sizeof failure)) {
         waitpid(pid, &status, 0);
         close(master);
-        Print(failure[0] == 0 ? "Cannot start " + args[0] + " in " + directory + ": " + std::strerror(failure[1])
+        PrintStartFailure(failure[0] == 0 ? "Cannot start " + args[0] + " in " + directory + ": " + std::strerror(failure[1])
                               : "Cannot start " + args[0] + ": " + std::strerror(failure[1]));
         return result;
     }
@@ -239,6 +233,16 @@ HostRun RunHostProgram(const std::vector<std::string>& args, const std::string& 
 std::vector<std::string> HostArguments(const TextArray& arguments) {
     std::vector<std::string> out;
     for (const Text& word : arguments) {
+        // a list file (@LIST): a bare name is the program's own file of the working directory
+        if (word.size() > 1 && word[0] == '@') {
+            Text name = word.substr(1);
+            std::string host;
+            struct stat st;
+            if (name.find_first_of("\\:") != Text::npos) host = DosPathToHost(name);
+            else if (ResolveExisting(name, BareName::WorkingDirectory, host, st) != 0) host = JoinHost(WorkingDirectory(), name);
+            out.push_back(host.empty() ? std::string(word) : "@" + host);
+            continue;
+        }
         bool drive = word.size() >= 2 && IsLetter(word[0]) && word[1] == ':';
         bool path = drive || word.find('\\') != Text::npos;
         std::string host;

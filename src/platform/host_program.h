@@ -18,7 +18,8 @@ HostRun RunHostProgram(const std::vector<std::string>& argv, const std::string& 
 
 // The host form of the arguments a DOS command line gives a host program: a DOS path (with a
 // drive, from the root, or a relative path with a backslash) and a bare name of an existing file
-// of the current DOS directory become host paths of the drive map; everything else stays.
+// of the current DOS directory become host paths of the drive map; a list file named bare
+// ("@ZIPLIST.DAT") is the working directory's; everything else stays.
 std::vector<std::string> HostArguments(const TextArray& arguments);
 // The host directory of the current DOS directory (the working directory when the drive is
 // not ready).

@@ -63,6 +63,7 @@ struct DisplayCore {
     int keyPollsInRow = 0, mousePollsInRow = 0;
     bool lastKeyReadGotKey = false;  // the pass's key is still being acted on
     int keyPollsWhileClickPending = 0;
+    int pollsWhileWheelPending = 0;
 };
 
 DisplayCore& Core() {
@@ -137,6 +138,10 @@ void HandleEvent(const InputEvent& e) {
         if (Core().working) Core().closeDeferred = true;
         else WindowCloseRequested();
         break;
+    case InputKind::Wheel:
+        m.wheelNotches += e.wheel;
+        Core().pollsWhileWheelPending = 0;
+        break;
     }
 }
 
@@ -146,6 +151,11 @@ void PollScript(ScriptedInput& script, PollKind kind) {
     MouseModel& m = Mouse();
     bool mouseOnlyLoop = kind == PollKind::Mouse && c.mousePollsInRow >= kOneSidedPolls;
     if (TypedKeyCount() > 0 && !mouseOnlyLoop) return;
+    // a list takes the wheel in the pass that saw it turn; a loop without a list never does
+    if (m.wheelNotches != 0) {
+        if (++c.pollsWhileWheelPending < kOneSidedPolls) return;
+        m.wheelNotches = 0;
+    }
     if (m.clickPending) {
         if (kind != PollKind::Key || ++c.keyPollsWhileClickPending < kOneSidedPolls) return;
         m.clickPending = false;  // a loop that never reads the mouse missed the click
@@ -405,14 +415,20 @@ void CarryScriptAndClock() {
 
 }  // namespace
 
+// Should the exec fail, the error screen uses the window still standing, or opens a display
+// afresh (a headless one goes on from the exported script position).
 void PrepareDisplayForExec() {
+    DisplayCore& c = Core();
     CarryScriptAndClock();
-    if (DisplayBackend* d = DisplayIfOpen()) d->Shutdown();
+    if (!c.backend) return;
+    c.backend->Shutdown();
+    c.backend.reset();
 }
 
 void PrepareDisplayForRestart() {
+    DisplayCore& c = Core();
     CarryScriptAndClock();
-    if (DisplayBackend* d = DisplayIfOpen()) d->HandOverForRestart();
+    if (c.backend && !c.backend->HandOverForRestart()) c.backend.reset();
 }
 
 void InstallDisplayBackend(std::unique_ptr<DisplayBackend> backend, bool headless) {

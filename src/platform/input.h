@@ -18,6 +18,9 @@ void ShowPointer();
 void HidePointer();
 void SetTextPointer(int screenValue, int cursorValue);
 void MouseState(int& x, int& y, int& buttons);
+// Notches the wheel was turned since the last call (positive up, negative down); the call
+// takes them.
+int MouseWheel();
 
 // Clock: 18.2 ticks per second since local midnight.
 int32_t ReadTickCount();

@@ -105,9 +105,13 @@ ScriptLineKind ParseScriptLine(const std::string& rawLine, ScriptCommand& c, std
         if (!ParseClock(w[1], w[2], c.clock))
             return fail("expected a real date and time of 1980-2099 as \"clock MM-DD-YYYY HH:MM:SS\"");
         c.op = ScriptOp::Clock;
-    } else if (op == "shot") {
-        if (w.size() != 2) return fail("expected \"shot FILE.png\" (a file name without blanks)");
-        c.op = ScriptOp::Shot;
+    } else if (op == "wheel") {
+        if (w.size() != 2 || (w[1] != "up" && w[1] != "down")) return fail("expected \"wheel up\" or \"wheel down\"");
+        c.op = ScriptOp::Wheel;
+        c.wheel = w[1] == "up" ? 1 : -1;
+    } else if (op == "shot" || op == "title") {
+        if (w.size() != 2) return fail("expected \"" + op + " FILE\" (a file name without blanks)");
+        c.op = op == "shot" ? ScriptOp::Shot : ScriptOp::Title;
         c.text = w[1];
     } else {
         return fail("unknown command \"" + op + "\"");

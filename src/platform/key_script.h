@@ -8,13 +8,14 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 
-enum class ScriptOp { Key, Type, Move, Press, Release, Click, Ticks, Clock, Shot, Close };
+enum class ScriptOp { Key, Type, Move, Press, Release, Click, Wheel, Ticks, Clock, Shot, Title, Close };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Close;
     int line = 0;            // 1-based line of the script
-    Text text;               // key value (Key), typed characters (Type), file name (Shot)
+    Text text;               // key value (Key), typed characters (Type), file name (Shot, Title)
     int x = 0, y = 0;        // Move, Click
+    int wheel = 0;           // Wheel: +1 up, -1 down
     int64_t ticks = 0;       // Ticks
     ClockReading clock{};    // Clock
 };

@@ -13,6 +13,12 @@ void ResetMouseModel() { Mouse() = MouseModel{}; }
 
 bool PointerVisible() { return Mouse().counter == 0; }
 
+int MouseWheel() {
+    const int notches = Mouse().wheelNotches;
+    Mouse().wheelNotches = 0;
+    return notches;
+}
+
 void ResetPointer(int& present) {
     MouseModel& m = Mouse();
     m.counter = -1;

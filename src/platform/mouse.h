@@ -7,6 +7,7 @@ struct MouseModel {
     int counter = -1;          // pointer visible at 0
     bool clickPending = false; // a click not yet seen by a MouseState read
     bool pressUnread = false;  // the left button went down since the last MouseState read
+    int wheelNotches = 0;      // turned since the last MouseWheel read, positive up
     int textScreenMask = -2, textCursorMask = -2;
 };
 

@@ -47,12 +47,6 @@ bool FileIn(const Text& dosPath, BareName bare, std::string& host) {
     return ResolveExisting(dosPath, bare, host, st) == 0 && S_ISREG(st.st_mode);
 }
 
-void WaitForAnyKey() {
-    int closes = DisplayCloseRequests();
-    while (ReadKey().empty() && DisplayCloseRequests() == closes) {
-    }
-}
-
 Text Prompt() {
     Text drive(1, char(GetCurrentDrive()));
     return drive + ":" + GetCurrentDirectory(drive) + ">";
@@ -160,7 +154,7 @@ void RunProgramFile(const ProgramMatch& match, const TextArray& words) {
     std::vector<ProgramEntry> entries = LoadProgramsDat();
     const ProgramEntry* generic = FindProgramEntry(entries, EndsWith(match.fileName, ".COM") ? "*.COM" : "*.EXE");
     if (generic == nullptr) {
-        PrintLine("Bad command or file name");
+        PrintStartFailure("Bad command or file name");
         return;
     }
     std::vector<std::string> argv;

@@ -8,9 +8,16 @@ using BuiltinProgram = int (*)(const TextArray& arguments);
 void RegisterBuiltinProgram(const char* name, BuiltinProgram program);
 
 void RunExternalProgram(const Text& commandLine);
+// "Bad command or file name", "Cannot start ...": on a line of its own; the outermost command
+// line then waits for a key, so that the message is read before the caller redraws.
+void PrintStartFailure(const Text& message);
+// Waits for a key (or the window's close).
+void WaitForAnyKey();
 [[noreturn]] void ChainToProgram(const Text& programFileName);
 // Ends the program normally: the display is closed, then the process exits with the code.
 [[noreturn]] void EndProgram(int exitCode);
+// Ends the program before any window with a text on stdout (status 0) or stderr (other status).
+[[noreturn]] void EndWithText(int exitCode, const std::string& text);
 
 // Output of built-in programs: the text screen, paged when the command line ends in "| MORE".
 // Built-ins print through these (not PrintLine directly) so that the pager sees their lines.

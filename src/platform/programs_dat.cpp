@@ -5,6 +5,7 @@
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/interpreter.h"
+#include "platform/own_files.h"
 
 namespace {
 
@@ -72,12 +73,7 @@ bool ParseProgramsDat(const std::string& content, std::vector<ProgramEntry>& ent
 std::vector<ProgramEntry> LoadProgramsDat() {
     std::vector<ProgramEntry> entries;
     std::string content;
-    if (!ReadWholeFile(kFileName, content)) {
-        int error = LastErrorNumber();
-        SetLastErrorNumber(0);
-        if (error == 53 || error == 76) return entries;
-        FatalError(kFileName, "cannot be read");
-    }
+    if (!ReadOptionalOwnFile(kFileName, content)) return entries;
     int badLine = 0;
     std::string problem;
     if (!ParseProgramsDat(content, entries, badLine, problem)) {

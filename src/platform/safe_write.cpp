@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/attributes.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/host_paths.h"
@@ -34,7 +35,7 @@ int WriteAll(int fd, const std::string& content) {
 void CopyLook(int fd, const std::string& oldHost, const struct stat& st) {
     fchmod(fd, st.st_mode & 07777);
     if (fchown(fd, st.st_uid, st.st_gid) != 0) { /* another owner's file keeps ours */ }
-    char value[64];
+    char value[512];  // a Samba blob is up to some 60 bytes; an old one with a name more
     ssize_t n = getxattr(oldHost.c_str(), "user.DOSATTRIB", value, sizeof value);
     if (n > 0) fsetxattr(fd, "user.DOSATTRIB", value, static_cast<size_t>(n), 0);
 }
@@ -46,7 +47,7 @@ int Replace(const Text& dosPath, const std::string& content) {
     struct stat st;
     const bool exists = stat(host.c_str(), &st) == 0;
     if (exists) {
-        if (!S_ISREG(st.st_mode) || !OwnerWritable(st)) return 75;
+        if (!S_ISREG(st.st_mode) || HostReadOnly(host, st)) return 75;
         // a link is followed: its target gets the new contents, the link stays
         char resolved[PATH_MAX];
         if (realpath(host.c_str(), resolved)) host = resolved;

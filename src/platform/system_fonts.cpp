@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/errors.h"
+#include "platform/own_files.h"
 #include "platform/screen.h"
 
 namespace {
@@ -36,19 +38,17 @@ const uint8_t* LoadSystemFont(const char* name, size_t size, std::vector<uint8_t
 }  // namespace
 
 bool ReadFontFile(const std::string& path, size_t size, std::vector<uint8_t>& glyphs) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return false;
-    uint8_t header[7];
-    bool ok = fread(header, 1, sizeof header, f) == sizeof header && header[0] == 0xFD;
-    if (ok) {
-        size_t count = header[5] | header[6] << 8;
-        std::vector<uint8_t> data(size, 0);
-        size_t want = count < size ? count : size;
-        ok = fread(data.data(), 1, want, f) == want;
-        if (ok) glyphs = std::move(data);
-    }
-    fclose(f);
-    return ok;
+    std::string content;
+    if (ReadRegularFile(path, content) != OwnFile::Read) return false;
+    constexpr size_t kHeader = 7;
+    if (content.size() < kHeader || uint8_t(content[0]) != 0xFD) return false;
+    size_t count = uint8_t(content[5]) | uint8_t(content[6]) << 8;
+    size_t want = count < size ? count : size;
+    if (content.size() < kHeader + want) return false;
+    std::vector<uint8_t> data(size, 0);
+    std::copy(content.begin() + kHeader, content.begin() + kHeader + want, data.begin());
+    glyphs = std::move(data);
+    return true;
 }
 
 std::vector<std::string> DataDirectoryCandidates() {
@@ -58,7 +58,9 @@ std::vector<std::string> DataDirectoryCandidates() {
     if (!exe.empty()) {
         dirs.push_back(exe);
         dirs.push_back(exe + "/data");
-        dirs.push_back(exe + "/../share/korvedil");
+        // installed: the data directory as seen from bin/ (the program) or libexec/korvedil/ (the tools)
+        dirs.push_back(exe + "/" KORVEDIL_DATA_FROM_BIN);
+        dirs.push_back(exe + "/" KORVEDIL_DATA_FROM_LIBEXEC);
     }
     dirs.push_back(KORVEDIL_BUILD_DATA_DIR);
     return dirs;

@@ -36,8 +36,17 @@ int OpenForReading(const Text& path, int& fd) {
     int error = ResolveExisting(path, BareName::WorkingDirectory, host, st);
     if (error) return error;
     if (S_ISDIR(st.st_mode)) return 75;
-    fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    return fd < 0 ? DosErrorFromErrno(errno, false) : 0;
+    // A FIFO or a device is no file to read: opening a FIFO would wait for a writer, and a
+    // device such as /dev/zero never ends.
+    if (!S_ISREG(st.st_mode)) return 53;
+    fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return DosErrorFromErrno(errno, false);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        fd = -1;
+        return 53;
+    }
+    return 0;
 }
 
 // Opens a file for writing (created when missing). DOS refuses writes to read-only files even
@@ -52,8 +61,10 @@ int OpenForWriting(const Text& path, int flags, bool replacing, int& fd) {
         if (S_ISDIR(st.st_mode)) return 75;
         if (!OwnerWritable(st)) return replacing ? 87 : 75;
     }
-    fd = open(host.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // not waiting for a reader when the name is a FIFO (the open then fails)
+    fd = open(host.c_str(), flags | O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         if (!exists) ForgetDirectoryOf(host);
         return 0;
     }

@@ -21,9 +21,8 @@ Text Part(const Text& text, size_t first, size_t count) {
 }
 
 // The rotation limit in bytes. Computed in 64 bits so a large YESLOG.DAT number cannot wrap.
-int64_t LogLimitBytes() {
-    Text item;
-    if (!ReadFirstItem(kLogSwitchFile, item)) FatalError(kLogSwitchFile, "cannot be read");
+// The rotation size from YESLOG.DAT's item.
+int64_t LogLimitBytes(const Text& item) {
     int64_t limit = 0;
     NumberParse parsed = ParseWholeNumber(item, INT32_MIN, INT32_MAX, limit);
     if (parsed != NumberParse::Ok) FatalError(kLogSwitchFile, "does not hold a log size number");
@@ -54,6 +53,9 @@ Text FreeRotationName() {
 
 void LogUserAction(const Text& action) {
     if (FileExists(kLogSwitchFile) != kTrue || Settings().userName.empty()) return;
+    // a name that is no regular file (a FIFO, a device) switches nothing on
+    Text limitItem;
+    if (!ReadFirstItem(kLogSwitchFile, limitItem)) return;
 
     HidePointer();
     SavedRegion under = SaveScreenRegion(565, 20, 609, 50);
@@ -64,7 +66,7 @@ void LogUserAction(const Text& action) {
     Text line = LogLineText(Settings().userName, DateText(), TimeText(), action) + "\r\n";
     if (!AppendToFile(kLogFile, line)) FatalError(kLogFile, "cannot be written");
 
-    int64_t limit = LogLimitBytes();
+    int64_t limit = LogLimitBytes(limitItem);
     int64_t size = FileSize(kLogFile);
     if (size > limit) {
         DrawLogIndicator(14);  // yellow while the log is rotated

@@ -4,6 +4,7 @@
 
 #include "platform/dos.h"
 #include "platform/errors.h"
+#include "platform/own_files.h"
 #include "platform/textops.h"
 
 extern const char* const kVersionText;
@@ -17,9 +18,8 @@ int FontNumber() { return Settings().fontNumber; }
 const Text& VersionText() { return Settings().versionText; }
 
 bool ReadFirstItem(const char* fileName, Text& item) {
-    if (FileExists(fileName) != kTrue) return false;
     std::string content;
-    if (!ReadWholeFile(fileName, content)) FatalError(fileName, "cannot be read");
+    if (!ReadOptionalOwnFile(fileName, content)) return false;
     if (!FirstItem(content, item)) FatalError(fileName, "is empty (it must hold a setting)");
     return true;
 }

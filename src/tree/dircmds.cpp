@@ -90,13 +90,6 @@ Text EditName(const Text& prefix, Text& name) {
     return ending;
 }
 
-// A new name must stay one name inside its parent: no path pieces that would put the
-// directory somewhere else.
-bool SingleName(const Text& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of("\\/:") == Text::npos;
-}
-
 // Enter or Esc ended a dialog; the matching button is shown pressed.
 void PressDialogButton(const Text& ending) {
     if (const Button* b = ButtonForKey(kDialogButtons, 2, ending)) DrawButton(*b, true);
@@ -127,17 +120,16 @@ TreeCommandResult RenameTreeDirectory(const TreeWindowState& state) {
     const Text ending = EditName(parent, newName);
     if (ending == "\r" && !newName.empty()) {
         PressDialogButton(ending);
-        if (SingleName(newName)) {
-            SelectDrive(parentDrive);
-            ChangeDirectory(parent.size() > 3 ? parent.substr(0, parent.size() - 1) : parent);
-            LogUserAction("User Re-Named: " + oldName + " to " + newName);
-            // the full old path: a bare name would mean a file of the working directory
-            RenameDirectory(selected, newName);
-            if (!parentDriveDirectory.empty()) ChangeDirectory(parentDrive + parentDriveDirectory);
-            SelectDrive(Text(1, drive) + ":");
-            ChangeDirectory(Text(1, drive) + ":" + directory);
-            UpdateCacheFor(selected);
-        }
+        SelectDrive(parentDrive);
+        ChangeDirectory(parent.size() > 3 ? parent.substr(0, parent.size() - 1) : parent);
+        // logged as asked; the platform refuses a name that is no valid directory name
+        LogUserAction("User Re-Named: " + oldName + " to " + newName);
+        // the full old path: a bare name would mean a file of the working directory
+        RenameDirectory(selected, newName);
+        if (!parentDriveDirectory.empty()) ChangeDirectory(parentDrive + parentDriveDirectory);
+        SelectDrive(Text(1, drive) + ":");
+        ChangeDirectory(Text(1, drive) + ":" + directory);
+        UpdateCacheFor(selected);
     } else if (ending == "\x1b") {
         PressDialogButton(ending);
     }
@@ -154,11 +146,9 @@ TreeCommandResult CreateTreeDirectory(const TreeWindowState& state) {
     const Text ending = EditName(base, name);
     if (ending == "\r" && !name.empty()) {
         PressDialogButton(ending);
-        if (SingleName(name)) {
-            LogUserAction("User Created: " + base + name);
-            MakeDirectory(base + name);
-            UpdateCacheFor(base + name);
-        }
+        LogUserAction("User Created: " + base + name);
+        MakeDirectory(base + name);
+        UpdateCacheFor(base + name);
     } else if (ending == "\x1b") {
         PressDialogButton(ending);
     }

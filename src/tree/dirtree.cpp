@@ -1,6 +1,8 @@
 // The tree of the drive loaded last, the drive slots, and the C: tree cache.
 #include "tree/dirtree.h"
 
+#include <utility>
+
 #include "platform/dos.h"
 #include "platform/programs.h"
 #include "startup/settings.h"
@@ -21,15 +23,15 @@ void RunScanner(const Text& drive, const char* outputName) {
     RunExternalProgram("MARROWIN " + drive + outputName);
 }
 
-void ReplaceTree(const TextArray& drawn) {
+// The tree's lines from line 1 on; a tree always has at least its root line.
+void ReplaceTree(TextArray lines, bool shortened) {
     DirectoryTreeData& tree = DirectoryTree();
+    if (lines.empty()) lines.push_back(RootTreeLine());
+    if (lines.size() > size_t(kMaxTreeLines)) lines.resize(kMaxTreeLines);
     tree.lines.assign(kMaxTreeLines + 1, Text());
-    tree.lines[1] = RootTreeLine();
-    tree.lineCount = 1;
-    for (const Text& line : drawn) {
-        if (tree.lineCount == kMaxTreeLines) break;
-        tree.lines[++tree.lineCount] = line;
-    }
+    std::move(lines.begin(), lines.end(), tree.lines.begin() + 1);
+    tree.lineCount = int(lines.size());
+    tree.shortened = shortened;
 }
 
 // Drive C:'s cache is usable when the path list can be read and the drawn tree holds a line.
@@ -75,19 +77,21 @@ Text FormatTreeLine(const Text& pathLine) {
 void ReadTreeFile() {
     std::string content;
     TextArray lines;
-    if (ReadWholeFile(kDrawnTreeC, content)) ReadListLines(content, kMaxTreeLines, lines);
-    // line 1 of the file is the root line; the tree always has one
-    if (!lines.empty()) lines.erase(lines.begin());
-    ReplaceTree(lines);
+    bool more = false;
+    // the drawn file's lines as they are, root line included
+    if (ReadWholeFile(kDrawnTreeC, content))
+        more = ReadListLines(content, kMaxTreeLines, lines, EmptyLine::IsALine);
+    ReplaceTree(std::move(lines), more);
 }
 
 void BuildTreeFromScan(const Text& drive) {
     RunScanner(drive, kPathListOther);
     std::string content;
-    TextArray paths;
-    if (ReadWholeFile(kPathListOther, content)) ReadListLines(content, kMaxTreeLines - 1, paths);
-    for (Text& path : paths) path = FormatTreeLine(path);
-    ReplaceTree(paths);
+    TextArray lines{RootTreeLine()};
+    bool more = false;
+    if (ReadWholeFile(kPathListOther, content)) more = ReadListLines(content, kMaxTreeLines - 1, lines);
+    for (size_t i = 1; i < lines.size(); ++i) lines[i] = FormatTreeLine(lines[i]);
+    ReplaceTree(std::move(lines), more);
 }
 
 void UpdateTreeFiles() {

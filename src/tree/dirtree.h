@@ -7,6 +7,7 @@ constexpr int kMaxTreeLines = 400;
 struct DirectoryTreeData {
     TextArray lines = TextArray(kMaxTreeLines + 1);  // lines[1..lineCount]
     int lineCount = 0;
+    bool shortened = false;  // the drive has more directories than the tree holds
 };
 DirectoryTreeData& DirectoryTree();
 

@@ -1,9 +1,13 @@
 #pragma once
 // Line reading shared by the tree files: CR LF lines (a lone CR or LF also ends a line, and a
-// last line without an ending counts); an empty line ends the list.
+// last line without an ending counts).
 #include <string>
 
 #include "platform/text.h"
 
-// Appends up to maxLines lines of content to out, stopping at the first empty line.
-void ReadListLines(const std::string& content, int maxLines, TextArray& out);
+// What an empty line means: the end of a path list, or just a line of a drawn tree file.
+enum class EmptyLine { EndsList, IsALine };
+
+// Appends up to maxLines lines of content to out. True when more lines follow the ones taken.
+bool ReadListLines(const std::string& content, int maxLines, TextArray& out,
+                   EmptyLine empty = EmptyLine::EndsList);

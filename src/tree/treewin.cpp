@@ -4,14 +4,15 @@
 #include <algorithm>
 
 #include "platform/input.h"
-#include "startup/actlog.h"
+#include "platform/window_title.h"
 #include "startup/settings.h"
-#include "startup/title.h"
 #include "tree/dircmds.h"
 #include "tree/dirtree.h"
 #include "tree/treebar.h"
+#include "tree/treenotice.h"
 #include "ui/drawvga.h"
 #include "ui/navstrip.h"
+#include "ui/scroll_list.h"
 
 const Text kCancelMark(1, char(254));
 
@@ -21,7 +22,6 @@ constexpr int kPage = 13;
 constexpr int kListTopRow = 7;
 constexpr int kListColumn = 11;
 constexpr int kLineWidth = 60;
-constexpr Rect kTabButton{566, 21, 602, 44};
 
 // One per drive slot; used only while the slot's drive and tree size are unchanged, so a
 // changed tree never puts the cursor on a wrong line.
@@ -44,34 +44,13 @@ public:
     Text Run() {
         SetUp();
         for (;;) {
-            Text key = ReadKey();
-            int x = 0, y = 0, buttons = 0;
-            MouseState(x, y, buttons);
-            if (buttons == 1) {
-                bool moved = false;
-                key = KeyFromPointer(key, x, y, moved);
-                if (moved) continue;
-            }
-            repeat_.Reset();
-
+            const Text key = list_.Pass();
             if (key == "\r") return Open();
             if (key == "\x1b") {
                 DrawTreeBarButton(bottom_, kBarEsc, true);
                 return kCancelMark;
             }
-            if (key.size() == 2 && key[0] == '\0') {
-                int scan = static_cast<unsigned char>(key[1]);
-                bool paging = scan == kScanPgDn || scan == kScanPgUp || scan == kScanEnd ||
-                              scan == kScanHome;
-                if ((paging && count_ >= kPage) || scan == kScanDown || scan == kScanUp) Move(scan);
-            } else if (key.size() == 1 && RunCommand(key[0])) {
-                continue;
-            }
-            UpdateClock();
-            if (key == "\t") {
-                HidePointer();
-                LogOff();
-            }
+            if (key.size() == 1) RunCommand(key[0]);
         }
     }
 
@@ -103,6 +82,9 @@ private:
             cursor_ = memory.cursorRow;
             top_ = memory.topLine;
         }
+        list_.count = count_;
+        list_.visible = visible_;
+        list_.config.rows = {75, 95, 565, bottom_ * 16 - 17};
         LoadFont(FontNumber());
         TreeCommandBar(bottom_, bar_);
         NavButtonStrip(10, bottom_);
@@ -124,104 +106,8 @@ private:
         Text selected = n >= 1 && n <= count_ ? tree.lines[n] : Text();
         if (selected.size() > size_t(kLineWidth)) selected.resize(kLineWidth);
         DrawCellText(selected, kListTopRow - 1 + cursor_, kListColumn, 7, 4);
-    }
-
-    // A left click becomes a key; a held repeating button moves at once (moved = true).
-    Text KeyFromPointer(const Text& key, int x, int y, bool& moved) {
-        if (StrictlyInside(kTabButton, x, y)) return "\t";
-        int index = -1;
-        for (int i = 0; i < kTreeBarButtons; ++i)
-            if (StrictlyInside(bar_[i].box, x, y)) index = i;
-        if (count_ >= kPage) {
-            if (index == kBarHome || index == kBarEnd) return bar_[index].key;
-            if (index == kBarPgDn || index == kBarPgUp) {
-                RepeatMove(index == kBarPgDn ? kScanPgDn : kScanPgUp);
-                moved = true;
-                return "";
-            }
-        }
-        if (75 < x && x < 565 && 95 < y && y < bottom_ * 16 - 17) {
-            cursor_ = std::clamp(y / 16 - 5, 1, visible_);
-            HidePointer();
-            DrawList();
-            ShowPointer();
-            WaitButtonRelease();
-            return "\r";
-        }
-        switch (index) {
-            case kBarSort: case kBarPrint: case kBarRename: case kBarCreate: case kBarDelete:
-            case kBarEsc: case kBarEnter:
-                return bar_[index].key;
-            case kBarUp: case kBarDown:
-                RepeatMove(index == kBarUp ? kScanUp : kScanDown);
-                moved = true;
-                return "";
-            default:
-                return key;
-        }
-    }
-
-    // Held, a repeating button moves twice about a quarter of a second apart, then continuously.
-    void RepeatMove(int scan) {
-        repeat_.slowWaitTicks = 5;
-        repeat_.Step();
-        Move(scan);
-    }
-
-    void Move(int scan) {
-        int index = kBarUp;
-        switch (scan) {
-            case kScanUp: index = kBarUp; break;
-            case kScanDown: index = kBarDown; break;
-            case kScanPgUp: index = kBarPgUp; break;
-            case kScanPgDn: index = kBarPgDn; break;
-            case kScanHome: index = kBarHome; break;
-            case kScanEnd: index = kBarEnd; break;
-        }
-        HidePointer();
-        DrawButton(bar_[index], true);
-        switch (scan) {
-            case kScanUp:
-                if (--cursor_ < 1) {
-                    --top_;
-                    cursor_ = 1;
-                    if (top_ < 1) top_ = 1;
-                }
-                break;
-            case kScanDown:
-                if (++cursor_ > visible_) {
-                    ++top_;
-                    cursor_ = visible_;
-                    if (top_ + visible_ - 1 > count_) --top_;
-                }
-                break;
-            case kScanPgUp:
-                top_ -= kPage;
-                if (top_ < 1) {
-                    top_ = 1;
-                    cursor_ = 1;
-                }
-                break;
-            case kScanPgDn:
-                top_ += kPage;
-                if (top_ + kPage > count_) {
-                    top_ = count_ - 12;
-                    cursor_ = std::min(cursor_ + 12, kPage);
-                }
-                break;
-            case kScanHome:
-                top_ = 1;
-                cursor_ = 1;
-                break;
-            case kScanEnd:
-                top_ = count_ - 12;
-                cursor_ = std::min(cursor_ + 12, kPage);
-                break;
-        }
-        DrawButton(bar_[index], false);
-        DrawList();
-        ShowPointer();
-        FlushKeyboardBuffer();
+        const Text path = TreeLinePath(n);
+        TitleNamesPath(SlotDrive() + (path.empty() ? Text("\\") : path));
     }
 
     Text Open() {
@@ -252,16 +138,38 @@ private:
         return true;
     }
 
+    static ScrollListConfig ListConfig() {
+        ScrollListConfig c;
+        c.firstRow = kListTopRow;
+        c.page = kPage;
+        c.pagingFrom = kPage;
+        c.homeEnd = true;
+        return c;
+    }
+    ScrollList MakeList() {
+        ScrollList list(ListConfig(), top_, cursor_);
+        list.buttons = bar_;
+        list.buttonCount = kTreeBarButtons;
+        list.drawRows = [this] { DrawList(); };
+        list.afterMove = [this](bool) {
+            DrawList();
+            ShowPointer();
+            FlushKeyboardBuffer();
+        };
+        return list;
+    }
+
     Text subtitle_;
     Button bar_[kTreeBarButtons];
-    RepeatTimer repeat_;
     int count_ = 1, visible_ = 1, bottom_ = 8;
     int top_ = 1, cursor_ = 1;
+    ScrollList list_ = MakeList();
 };
 
 }  // namespace
 
 void ShowDirectoryTree(Text& text) {
+    NoticeShortenedTree();
     TreeWindow window(text);
     text = window.Run();
 }

@@ -2,7 +2,7 @@
 #include "ui/buttons.h"
 
 #include "platform/input.h"
-#include "startup/title.h"
+#include "ui/hooks.h"
 #include "ui/scrollin.h"
 
 namespace {
@@ -48,7 +48,7 @@ Text KeyFromClick(const Button* buttons, int count, int mouseX, int mouseY, int 
 }
 
 Text PollKeyOrClick(std::initializer_list<const Button*> buttons) {
-    UpdateClock();
+    RunClockHook();
     Text key = ReadKey();
     if (!key.empty()) return key;
     int x = 0, y = 0, mouseButtons = 0;

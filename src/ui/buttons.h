@@ -55,10 +55,10 @@ Text PollKeyOrClick(std::initializer_list<const Button*> buttons);
 // hit the Esc button, 13 when it hit the Enter button; any other key is returned as it is.
 int EditEndingOfClick(int key, const Button& enter, const Button& esc);
 
-// Held repeating buttons: the first two steps in a row wait 3 ticks each, later ones do not.
+// Held repeating buttons: the first two steps in a row wait slowWaitTicks each, later ones do not.
 struct RepeatTimer {
     int stepsInARow = 0;
-    int slowWaitTicks = 3;  // the drive list waits 5
+    int slowWaitTicks = 3;  // the menu's; the other lists wait 5
     void Step();   // call before each repeating step
     void Reset();  // call in every pass in which no repeating button is held
 };

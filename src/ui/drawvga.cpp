@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/input.h"
+#include "platform/own_files.h"
 #include "platform/screen.h"
 #include "ui/fontfile.h"
 
@@ -51,8 +52,7 @@ const uint8_t* LoadedFont() { return gFont; }
 
 void LoadFont(int n) {
     Text name = "FONT" + std::to_string(n) + ".FNT";
-    std::string content;
-    if (!ReadWholeFile(name, content)) FatalError(name.c_str(), "cannot be read");
+    std::string content = ReadRequiredOwnFile(name);
     if (!ParseFontFile(content, gFont)) FatalError(name.c_str(), "is too short for a font file");
 }
 

@@ -4,16 +4,12 @@
 #include <algorithm>
 
 #include "platform/input.h"
-#include "startup/actlog.h"
-#include "startup/title.h"
 #include "ui/drawvga.h"
+#include "ui/scroll_list.h"
 
 namespace {
 
-const Text kEnter(1, '\r'), kEsc(1, '\x1b'), kTab(1, '\t');
-
-// Where the main windows keep their "Tab" button; pop-ups answer clicks there too.
-constexpr Rect kTabPlace{566, 21, 602, 44};
+const Text kEnter(1, '\r'), kEsc(1, '\x1b');
 
 Button Make(int x1, int x2, int L, PanelColours colours, const char* caption, int cx, int cy,
             int colour, int advance, Text key, bool pressWaits, bool repeats) {
@@ -34,103 +30,25 @@ struct PopList {
     const TextArray& items;
     int width;
     PopListGeometry g;
-    PopListView view;
+    int top = 1, cursor = 1;
     Button buttons[kPopListMaxButtons];
     int buttonCount = 0;
-
-    const Button* Find(const Text& key) const { return ButtonForKey(buttons, buttonCount, key); }
-    bool Inside(const Text& key, int x, int y) const {
-        const Button* b = Find(key);
-        return b && StrictlyInside(b->box, x, y);
-    }
+    void (*highlighted)(const Text& item) = nullptr;
 
     void DrawRows() const {
-        for (int i = 1; i <= view.visible; ++i)
-            DrawLabelAtCell(ItemText(items, view.top + i - 1, width), layout.row + i - 1,
-                            layout.col + 1, 7, 0);
-        if (view.cursor >= 1 && view.cursor <= view.visible)
-            DrawLabelAtCell(ItemText(items, view.Highlighted(), width),
-                            layout.row + view.cursor - 1, layout.col + 1, 7, 4);
-    }
-    void DrawButtonsRaised() const {
-        for (int i = 0; i < buttonCount; ++i) DrawButton(buttons[i], false);
+        for (int i = 1; i <= g.visible; ++i)
+            DrawLabelAtCell(ItemText(items, top + i - 1, width), layout.row + i - 1, layout.col + 1, 7, 0);
+        if (cursor >= 1 && cursor <= g.visible)
+            DrawLabelAtCell(ItemText(items, top + cursor - 1, width), layout.row + cursor - 1,
+                            layout.col + 1, 7, 4);
+        if (highlighted) highlighted(ItemText(items, top + cursor - 1, 0));
     }
     void PressFeedback(const Text& key) const {
-        if (const Button* b = Find(key)) DrawButton(*b, true);
-    }
-
-    void StepDown() {
-        HidePointer();
-        PressFeedback(ExtendedKey(kScanDown));
-        if (view.StepDown()) DrawRows();
-        DrawButtonsRaised();
-        ShowPointer();
-    }
-    void StepUp() {
-        HidePointer();
-        PressFeedback(ExtendedKey(kScanUp));
-        if (view.StepUp()) DrawRows();
-        DrawButtonsRaised();
-        ShowPointer();
-    }
-    void Page(bool down) {
-        HidePointer();
-        PressFeedback(ExtendedKey(down ? kScanPgDn : kScanPgUp));
-        if (down)
-            view.PageDown(layout.pageSize);
-        else
-            view.PageUp(layout.pageSize);
-        DrawRows();
-        DrawButtonsRaised();
-        ShowPointer();
+        if (const Button* b = ButtonForKey(buttons, buttonCount, key)) DrawButton(*b, true);
     }
 };
 
 }  // namespace
-
-bool PopListView::StepDown() {
-    ++cursor;
-    if (cursor > visible) {
-        ++top;
-        cursor = visible;
-    }
-    if (top + visible - 1 > count) {
-        --top;
-        cursor = visible;
-        return false;
-    }
-    return true;
-}
-
-bool PopListView::StepUp() {
-    --cursor;
-    if (cursor < 1) {
-        --top;
-        cursor = 1;
-    }
-    if (top < 1) {
-        top = 1;
-        cursor = 1;
-        return false;
-    }
-    return true;
-}
-
-void PopListView::PageDown(int page) {
-    top += page;
-    if (top + page > count) {
-        top = std::max(count - page + 1, 1);
-        cursor = visible;
-    }
-}
-
-void PopListView::PageUp(int page) {
-    top -= page;
-    if (top < 1) {
-        top = 1;
-        cursor = 1;
-    }
-}
 
 PopListGeometry PopListGeometryFor(const PopListLayout& layout, int width, int count) {
     PopListGeometry g;
@@ -161,14 +79,12 @@ int DrivePickButtons(int X, int L, Button out[kPopListMaxButtons]) {
 
 PopListResult RunPopList(const PopListLayout& layout, const TextArray& items, int count, int width,
                          const Text& title,
-                         int (*buttonsFor)(int X, int L, Button out[kPopListMaxButtons])) {
-    PopList list{layout, items, width, PopListGeometryFor(layout, width, count), {}, {}, 0};
+                         int (*buttonsFor)(int X, int L, Button out[kPopListMaxButtons]),
+                         void (*highlighted)(const Text& item)) {
+    PopList list{layout, items, width, PopListGeometryFor(layout, width, count), 1, 1, {}, 0, highlighted};
     const PopListGeometry& g = list.g;
-    list.view.count = count;
-    list.view.visible = g.visible;
     list.buttonCount = buttonsFor(g.X, g.L, list.buttons);
     const int right = 8 * (layout.col + width);
-    const bool isLong = layout.pageSize > 0 && count > layout.longCount;
 
     // Narrow options leave the button row, and a long title or option leaves its label, wider
     // than the body; the saved rectangle covers them as well, so that all is put back.
@@ -188,82 +104,49 @@ PopListResult RunPopList(const PopListLayout& layout, const TextArray& items, in
         SetTextPointer(-2, -2);
     }
     list.DrawRows();
-    list.DrawButtonsRaised();
+    for (int i = 0; i < list.buttonCount; ++i) DrawButton(list.buttons[i], false);
     ShowPointer();
     FlushKeyboardBuffer();
 
-    RepeatTimer repeat;
-    repeat.slowWaitTicks = layout.repeatWaitTicks;
-    const Text up = ExtendedKey(kScanUp), down = ExtendedKey(kScanDown);
-    const Text pgUp = ExtendedKey(kScanPgUp), pgDn = ExtendedKey(kScanPgDn);
+    ScrollListConfig config;
+    config.firstRow = layout.row;
+    config.page = layout.pageSize;
+    config.pagingFrom = layout.pageSize > 0 ? layout.longCount + 1 : INT_MAX;
+    config.rows = {g.X - 5, 16 * layout.row - 17, right + 5, 16 * g.L - layout.clickBottomInset};
+    config.repeatWaitTicks = layout.repeatWaitTicks;
+    config.endAtTabPlace = true;  // a long drive list answers there with End, which it ignores
+    ScrollList scroll(config, list.top, list.cursor);
+    scroll.count = count;
+    scroll.visible = g.visible;
+    scroll.buttons = list.buttons;
+    scroll.buttonCount = list.buttonCount;
+    scroll.drawRows = [&list] { list.DrawRows(); };
+    scroll.afterMove = [&list](bool moved) {
+        if (moved) list.DrawRows();
+        ShowPointer();
+    };
 
     for (;;) {
-        Text key = ReadKey();
-        int x = 0, y = 0, mouseButtons = 0;
-        MouseState(x, y, mouseButtons);
-        bool held = false;  // a repeating button is held in this pass
-        if (mouseButtons == 1) {
-            if (StrictlyInside(kTabPlace, x, y)) {
-                // a long list answers there with End, which it does not handle
-                key = isLong ? ExtendedKey(kScanEnd) : kTab;
-            } else if (isLong && (list.Inside(pgDn, x, y) || list.Inside(pgUp, x, y))) {
-                held = true;
-                repeat.Step();
-                list.Page(list.Inside(pgDn, x, y));
-            } else if (g.X - 5 < x && x < right + 5 && 16 * layout.row - 17 < y &&
-                       y < 16 * g.L - layout.clickBottomInset) {
-                list.view.cursor = y / 16 - layout.row + 2;
-                HidePointer();
-                list.DrawRows();
-                ShowPointer();
-                WaitButtonRelease();
-                key = kEnter;
-            } else if (list.Inside(kEsc, x, y)) {
-                key = kEsc;
-            } else if (list.Inside(kEnter, x, y)) {
-                key = kEnter;
-            } else if (list.Inside(up, x, y)) {
-                held = true;
-                repeat.Step();
-                list.StepUp();
-            } else if (list.Inside(down, x, y)) {
-                held = true;
-                repeat.Step();
-                list.StepDown();
-            }
-        }
-        if (!held) repeat.Reset();
-
+        const Text key = scroll.Pass();
         if (key == kEnter && count >= 1) {
             HidePointer();
             list.PressFeedback(kEnter);
             RestoreScreenRegion(saved);
-            return {PopListResult::Chosen, list.view.Highlighted()};
-        } else if (key == kEsc) {
+            return {PopListResult::Chosen, scroll.Highlighted()};
+        }
+        if (key == kEsc) {
             HidePointer();
             list.PressFeedback(kEsc);
             RestoreScreenRegion(saved);
             return {PopListResult::Cancelled, 0};
-        } else if (isLong && (key == pgDn || key == pgUp)) {
-            list.Page(key == pgDn);
-        } else if (key == down) {
-            list.StepDown();
-        } else if (key == up) {
-            list.StepUp();
-        } else {
-            if (key == kTab) {
-                HidePointer();
-                LogOff();
-            }
-            UpdateClock();
-            if (layout.letterPick && key.size() == 1) {
-                for (int i = 1; i <= count; ++i) {
-                    Text item = ItemText(items, i, 0);
-                    if (!item.empty() && UpperAscii(key[0]) == item[0]) {
-                        HidePointer();
-                        RestoreScreenRegion(saved);
-                        return {PopListResult::Letter, i};
-                    }
+        }
+        if (layout.letterPick && key.size() == 1) {
+            for (int i = 1; i <= count; ++i) {
+                Text item = ItemText(items, i, 0);
+                if (!item.empty() && UpperAscii(key[0]) == item[0]) {
+                    HidePointer();
+                    RestoreScreenRegion(saved);
+                    return {PopListResult::Letter, i};
                 }
             }
         }

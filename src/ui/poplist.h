@@ -18,18 +18,6 @@ struct PopListLayout {
     bool letterPick;        // a typed letter picks the first item starting with it
 };
 
-// Cursor state of a list of count items of which visible show at once (1-based indexes).
-struct PopListView {
-    int count = 0, visible = 0, top = 1, cursor = 1;
-    int Highlighted() const { return top + cursor - 1; }
-    // One row down or up without wrap-around; false when the list stood at its end and the
-    // rows need no redrawing.
-    bool StepDown();
-    bool StepUp();
-    void PageDown(int page);
-    void PageUp(int page);
-};
-
 struct PopListResult {
     enum Kind { Chosen, Cancelled, Letter } kind = Cancelled;
     int index = 0;  // the chosen item (1-based) for Chosen and Letter
@@ -47,6 +35,8 @@ int DrivePickButtons(int X, int L, Button out[kPopListMaxButtons]);
 
 // items: elements 1..count (element 0 unused); width: item width in characters.
 // Runs until an item is chosen or the list is cancelled; the screen under it is restored.
+// highlighted (optional) hears of the item under the bar whenever the rows are drawn.
 PopListResult RunPopList(const PopListLayout& layout, const TextArray& items, int count, int width,
                          const Text& title,
-                         int (*buttonsFor)(int X, int L, Button out[kPopListMaxButtons]));
+                         int (*buttonsFor)(int X, int L, Button out[kPopListMaxButtons]),
+                         void (*highlighted)(const Text& item) = nullptr);

@@ -3,7 +3,7 @@
 
 #include "platform/input.h"
 #include "platform/textops.h"
-#include "startup/title.h"
+#include "ui/hooks.h"
 #include "ui/drawvga.h"
 
 namespace {
@@ -99,7 +99,7 @@ void EditField(Text& text, int& first, int width, int maxLength, int charSet, in
     f.Redraw();
     ShowPointer();
     for (;;) {
-        UpdateClock();
+        RunClockHook();
         Text k = ReadKey();
         while (k == "\"") k = ReadKey();  // the double quote would break the command lines built from fields
         int n = KeyNumber(k);

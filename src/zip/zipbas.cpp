@@ -15,6 +15,7 @@
 #include "ui/drawvga.h"
 #include "ui/scrollin.h"
 #include "ui/vgamenu.h"
+#include "zip/ziplist.h"
 #include "zip/zipview.h"
 
 namespace {
@@ -67,10 +68,6 @@ void ScreenRestored() {
     LoadFont(FontNumber());
     DrawMainBackground(VersionText());
     DrawDateLine();
-}
-
-void DeleteMemberList() {
-    if (FileExists(kMemberList) == kTrue) DeleteFile(kMemberList);
 }
 
 TextArray TaggedNames(const FileList& list) {
@@ -130,7 +127,8 @@ bool FixZip(const FileList& list) {
     for (const Text& name : TaggedNames(list)) {
         PrintLine("");
         PrintLine("  Fix: " + ListDirectory(list) + name);
-        RunExternalProgram("PKZIPFIX " + name);
+        // the full path: a name such as -O.ZIP is never taken for an option
+        RunExternalProgram("PKZIPFIX " + ListDirectory(list) + name);
         AnyKeyPause();
     }
     previous.Restore();
@@ -156,7 +154,7 @@ bool ZipToExe(const FileList& list) {
         }
         PrintLine("");
         PrintLine("  Converting: " + name);
-        RunExternalProgram("ZIP2EXE " + name);
+        RunExternalProgram("ZIP2EXE " + ListDirectory(list) + name);
     }
     previous.Restore();
     ScreenRestored();
@@ -168,7 +166,7 @@ bool UnZip(const FileList& list, bool chooseMembers) {
     Text memberList;
     if (chooseMembers && list.taggedCount == 1 && names.size() == 1) {
         // A list left behind by an abandoned run must not stand for this archive's members.
-        DeleteMemberList();
+        DeleteMemberLists();
         int cancelled = 0;
         ShowZipMembers(ListDirectory(list) + names[0], cancelled);
         if (cancelled == 1) return false;
@@ -179,7 +177,7 @@ bool UnZip(const FileList& list, bool chooseMembers) {
     AskZipOptions(options, cancelled, "UNZIP.OPT");
     Text destination;
     if (cancelled || !ChooseDestination(destination)) {
-        DeleteMemberList();
+        DeleteMemberLists();
         return false;
     }
     LogUserAction("User ran Un-Zip");
@@ -191,7 +189,7 @@ bool UnZip(const FileList& list, bool chooseMembers) {
         Text tail = ListDirectory(list) + name + " " + destination + " " + memberList + options;
         RunExternalProgram(EndsWith(name, "EXE") ? tail : "PKUNZIP " + tail);
     }
-    DeleteMemberList();
+    DeleteMemberLists();
     ScreenRestored();
     return false;
 }
@@ -216,7 +214,7 @@ bool ZipUp(const FileList& list) {
     EnterTextMode();
     RunExternalProgram("PKZIP " + options + " " + destination + archive + " @" + kMemberList);
     EnterGraphicsMode();
-    DeleteMemberList();
+    DeleteMemberLists();
     LoadFont(FontNumber());
     DrawMainBackground(VersionText());
     DrawDateLine();

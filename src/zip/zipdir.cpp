@@ -71,6 +71,7 @@ Text ZipMemberLineName(const Text& line) {
 ZipDirectory ReadZipDirectory(int64_t archiveSize, const ZipReadFunction& read) {
     ZipDirectory dir;
     dir.lines.emplace_back();
+    dir.names.emplace_back();
     if (archiveSize < kZipEndRecordSize) return dir;
 
     // The last signature in the window wins, so a comment holding the signature bytes hides
@@ -89,15 +90,19 @@ ZipDirectory ReadZipDirectory(int64_t archiveSize, const ZipReadFunction& read) 
     BlockReader reader(archiveSize, read);
     std::string header, name;
     dir.lines.reserve(size_t(dir.claimed) + 1);
+    dir.names.reserve(size_t(dir.claimed) + 1);
     for (int k = 1; k <= dir.claimed; ++k) {
         if (!reader.Read(next, kZipCentralHeaderSize, header)) break;
         if (Le32(header, 0) == kZipEndSignature) break;
         uint32_t size = Le32(header, 24);
         uint32_t n = Le16(header, 28), e = Le16(header, 30), c = Le16(header, 32);
-        int64_t shown = std::min<uint32_t>(n, kZipNameShown);
-        if (!reader.Read(next + kZipCentralHeaderSize, shown, name)) break;
+        // the line needs the first 12 bytes only; the whole name is kept when it is there
+        if (!reader.Read(next + kZipCentralHeaderSize, n, name) &&
+            !reader.Read(next + kZipCentralHeaderSize, std::min<uint32_t>(n, kZipNameShown), name))
+            break;
         dir.totalBytes += size;
         dir.lines.push_back(ZipMemberLine(name, size));
+        dir.names.push_back(name);
         ++dir.count;
         next += kZipCentralHeaderSize + int64_t(n) + e + c;
     }

@@ -19,6 +19,7 @@ struct ZipDirectory {
     int count = 0;          // members read (never more than the end record claims)
     int claimed = 0;        // the end record's member count
     TextArray lines;        // [1..count] member lines, [0] unused
+    TextArray names;        // [1..count] the members' whole names (raw bytes), [0] unused
     int64_t totalBytes = 0; // sum of the uncompressed sizes
 };
 

@@ -6,19 +6,19 @@
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/input.h"
-#include "startup/actlog.h"
+#include "platform/window_title.h"
 #include "startup/settings.h"
-#include "startup/title.h"
 #include "ui/buttons.h"
 #include "ui/drawvga.h"
+#include "ui/scroll_list.h"
 #include "zip/zipdir.h"
+#include "zip/ziplist.h"
 
 namespace {
 
 constexpr int kPage = 13;
 constexpr int kTopRow = 7;
 constexpr int kBottomLimit = 20;
-constexpr Rect kTabArea{566, 21, 602, 44};
 const Text kUp = ExtendedKey(kScanUp), kDown = ExtendedKey(kScanDown),
            kPgUp = ExtendedKey(kScanPgUp), kPgDn = ExtendedKey(kScanPgDn);
 
@@ -26,6 +26,7 @@ enum ViewerButton { kBtnUp, kBtnDown, kBtnPgUp, kBtnPgDn, kBtnEnter, kBtnEsc, kB
                     kBtnUnZip, kViewerButtons };
 
 struct Viewer {
+    Text archivePath;
     ZipDirectory dir;
     TextArray tags;
     int count = 0, visible = 0, bottom = 0;
@@ -77,6 +78,7 @@ void DrawRow(const Viewer& v, int row, int background) {
 void DrawRows(const Viewer& v) {
     for (int i = 1; i <= v.visible; ++i) DrawRow(v, i, 0);
     DrawRow(v, v.cursorRow, 4);
+    TitleNamesMember(v.archivePath, ZipMemberLineName(v.dir.lines[v.topLine + v.cursorRow - 1]));
 }
 
 void RedrawPage(Viewer& v) {
@@ -98,70 +100,15 @@ void RedrawPage(Viewer& v) {
     FlushKeyboardBuffer();
 }
 
-void MoveUp(Viewer& v) {
-    if (--v.cursorRow < 1) {
-        --v.topLine;
-        v.cursorRow = 1;
-    }
-    if (v.topLine < 1) v.topLine = 1;
-}
-
-void MoveDown(Viewer& v) {
-    if (++v.cursorRow > v.visible) {
-        ++v.topLine;
-        v.cursorRow = v.visible;
-        if (v.topLine + v.visible - 1 > v.count) --v.topLine;
-    }
-}
-
-void MovePageUp(Viewer& v) {
-    v.topLine -= kPage;
-    if (v.topLine < 1) {
-        v.topLine = 1;
-        v.cursorRow = 1;
-    }
-}
-
-void MovePageDown(Viewer& v) {
-    v.topLine += kPage;
-    if (v.topLine + kPage > v.count) {
-        v.topLine = v.count - (kPage - 1);
-        v.cursorRow = std::min(v.cursorRow + (kPage - 1), kPage);
-    }
-}
-
-// A move: its button pressed, the cursor changed, then the page drawn again.
-void Move(Viewer& v, ViewerButton which) {
-    HidePointer();
-    DrawButton(v.bar[which], true);
-    switch (which) {
-        case kBtnUp: MoveUp(v); break;
-        case kBtnDown: MoveDown(v); break;
-        case kBtnPgUp: MovePageUp(v); break;
-        case kBtnPgDn: MovePageDown(v); break;
-        default: break;
-    }
-    RedrawPage(v);
-}
-
 void Press(Viewer& v, ViewerButton which) {
     HidePointer();
     DrawButton(v.bar[which], true);
 }
 
-void DeleteMemberList() {
-    if (FileExists("ZIPLIST.DAT") == kTrue) DeleteFile("ZIPLIST.DAT");
-}
-
 // Returns true when the window is to be left.
-bool UnZip(Viewer& v) {
+bool UnZip(Viewer& v, const Text& archivePath) {
     Press(v, kBtnUnZip);
-    std::string content;
-    for (int m = 1; m <= v.count; ++m)
-        if (v.tags[m] == "*") content += ZipMemberLineName(v.dir.lines[m]) + "\r\n";
-    if (content.empty()) return true;
-    // an unwritten list would extract every member (or a stale list's) instead of the tagged
-    if (!WriteWholeFile("ZIPLIST.DAT", content)) FatalError("ZIPLIST.DAT", "cannot be written");
+    WriteMemberLists(archivePath, v.dir, v.tags);
     return true;
 }
 
@@ -177,7 +124,7 @@ void NoSignatureNotice() {
 
 ZipDirectory ReadArchiveDirectory(const Text& archivePath) {
     int64_t size = HostFileSize(archivePath);
-    if (size < 0) return ZipDirectory{false, 0, 0, TextArray(1), 0};
+    if (size < 0) return ZipDirectory{false, 0, 0, TextArray(1), TextArray(1), 0};
     ZipReadFunction read = [&archivePath](int64_t offset, int64_t length, std::string& out) {
         return ReadFileRange(archivePath, offset, length, out);
     };
@@ -186,6 +133,7 @@ ZipDirectory ReadArchiveDirectory(const Text& archivePath) {
 
 void ShowZipMembers(const Text& archivePath, int& cancelled) {
     Viewer v;
+    v.archivePath = archivePath;
     v.dir = ReadArchiveDirectory(archivePath);
     if (!v.dir.found) {
         NoSignatureNotice();
@@ -203,83 +151,38 @@ void ShowZipMembers(const Text& archivePath, int& cancelled) {
     DrawFrame(v);
     RedrawPage(v);
 
-    int repeatCount = 0;
-    auto repeatStep = [&repeatCount]() {
-        if (repeatCount < 2) WaitTicks(5);
-        ++repeatCount;
-    };
+    ScrollListConfig config;
+    config.firstRow = kTopRow;
+    config.page = kPage;
+    config.pagingFrom = kPage;
+    config.rows = {219, 95, 429, v.bottom * 16 - 16};
+    config.rowClickWaitsRelease = false;  // the Enter button's pressed caption waits for it
+    ScrollList scroll(config, v.topLine, v.cursorRow);
+    scroll.count = v.count;
+    scroll.visible = v.visible;
+    scroll.buttons = v.bar;
+    scroll.buttonCount = kViewerButtons;
+    scroll.drawRows = [&v] { DrawRows(v); };
+    scroll.afterMove = [&v](bool) { RedrawPage(v); };
+    scroll.beforeLogOff = DeleteMemberLists;
     for (;;) {
-        Text key = ReadKey();
-        int x = 0, y = 0, buttons = 0;
-        MouseState(x, y, buttons);
-        bool repeated = false;
-        if (buttons == 1) {
-            const Button& pgDn = v.bar[kBtnPgDn];
-            const Button& pgUp = v.bar[kBtnPgUp];
-            if (StrictlyInside(kTabArea, x, y)) {
-                key = "\t";
-            } else if (v.count >= kPage && StrictlyInside(pgDn.box, x, y)) {
-                repeatStep();
-                Move(v, kBtnPgDn);
-                repeated = true;
-                key.clear();
-            } else if (v.count >= kPage && StrictlyInside(pgUp.box, x, y)) {
-                repeatStep();
-                Move(v, kBtnPgUp);
-                repeated = true;
-                key.clear();
-            } else if (219 < x && x < 429 && 95 < y && y < v.bottom * 16 - 16) {
-                v.cursorRow = std::clamp(y / 16 - 5, 1, v.visible);
-                HidePointer();
-                DrawRows(v);
-                ShowPointer();
-                key = "\r";
-            } else if (StrictlyInside(v.bar[kBtnUp].box, x, y)) {
-                repeatStep();
-                Move(v, kBtnUp);
-                repeated = true;
-                key.clear();
-            } else if (StrictlyInside(v.bar[kBtnDown].box, x, y)) {
-                repeatStep();
-                Move(v, kBtnDown);
-                repeated = true;
-                key.clear();
-            } else {
-                Text hit = ButtonKeyAt(&v.bar[kBtnEnter], kViewerButtons - kBtnEnter, x, y);
-                if (!hit.empty()) key = hit;
-            }
-        }
-        if (!repeated) repeatCount = 0;
-
+        const Text key = scroll.Pass();
         if (key == "\r") {
             Press(v, kBtnEnter);
             int m = v.topLine + v.cursorRow - 1;
             v.tags[m] = v.tags[m] == "*" ? " " : "*";
-            Move(v, kBtnDown);
+            scroll.Move(ListMove::Down);
         } else if (key == "+" || key == "-") {
             Press(v, key == "+" ? kBtnPlus : kBtnMinus);
             std::fill(v.tags.begin() + 1, v.tags.end(), key == "+" ? "*" : " ");
             RedrawPage(v);
         } else if (key == "U" || key == "u") {
-            if (UnZip(v)) return;
+            if (UnZip(v, archivePath)) return;
         } else if (key == "\x1b") {
             Press(v, kBtnEsc);
-            DeleteMemberList();
+            DeleteMemberLists();
             cancelled = 1;
             return;
-        } else if (v.count >= kPage && key == kPgDn) {
-            Move(v, kBtnPgDn);
-        } else if (v.count >= kPage && key == kPgUp) {
-            Move(v, kBtnPgUp);
-        } else if (key == kDown) {
-            Move(v, kBtnDown);
-        } else if (key == kUp) {
-            Move(v, kBtnUp);
-        } else if (key == "\t") {
-            HidePointer();
-            DeleteMemberList();
-            LogOff();
         }
-        UpdateClock();
     }
 }

@@ -196,6 +196,19 @@ TEST_F(FileWindow, MoreFilesThanTheListHoldsAreNoticedAndListed) {
     EXPECT_TRUE(Shows(Shot("A.png"), 26, 8, "32767", 7, 0));
 }
 
+TEST_F(FileWindow, FiveDigitIndexesStartAtColumnEightLikeEveryIndex) {
+    MakeEmptyFiles(driveC / "MANY", 10012);
+    ASSERT_TRUE(Run("C:\\MANY", {"key End", "key Enter", "key Up", "shot A.png"}));
+    auto a = Shot("A.png");
+    // entry 10012 on line 12 is tagged, 10011 on line 11 is not: the tag covers the fifth digit
+    for (int line : {11, 12}) {
+        const int row = line + 7;
+        EXPECT_TRUE(Shows(a, row, 7, " ", 0, 0, Drawn::Cell)) << "nothing left of column 8, line " << line;
+        EXPECT_TRUE(Shows(a, row, 8, "1001", 12, 0, Drawn::Cell)) << line;
+        EXPECT_TRUE(Shows(a, row, 12, line == 12 ? "*" : " ", 14, 0, Drawn::Cell)) << line;
+    }
+}
+
 TEST_F(FileWindow, HoldingTheDownArrowStepsTwiceSlowlyThenFast) {
     MakeNumbered("D", 30);
     // Each pass with the button held steps once; the first two steps wait 5 ticks each.

@@ -4,6 +4,7 @@
 #include "fileops/fileutil.h"
 #include "fixture.h"
 #include "platform/errors.h"
+#include "support/printer_wait.h"
 
 using namespace fileopstest;
 
@@ -183,6 +184,7 @@ TEST_F(FileUtilTest, APrinterCommandHasTheWholeListingWhenPrintingEnds) {
     Tag(list, {"ONE.TXT", "TWO.TXT", "THREE.TXT"});
     Script({});
     PrintMarkedList(list, "C:\\W\\");
+    ASSERT_TRUE(testsupport::WaitForPrinterChildren());
     const std::string out = ReadFile(work / "OUT.TXT");
     EXPECT_NE(out.find(" Total Files: 3 "), std::string::npos);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 66);

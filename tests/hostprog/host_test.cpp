@@ -47,8 +47,34 @@ TEST_F(HostTest, AMappedProgramStartsFromTheGraphicsScreenInTextMode) {
     Programs("SAY = printf hello\n");
     EnterGraphicsMode();
     RunExternalProgram("SAY");
-    EXPECT_TRUE(InTextMode());
     EXPECT_EQ(ScreenCount("hello"), 1);
+}
+
+// Whoever runs a program from the graphics screen gets it back as it was; a caller that
+// switched to the text screen itself stays there.
+TEST_F(HostTest, AProgramRunFromTheGraphicsScreenHandsItBack) {
+    Programs("SAY = printf hello\n");
+    WriteFile(world.c / "TWICE.BAT", "@ECHO OFF\r\nSAY\r\nSAY\r\n");
+    struct Case { const char* command; bool fromText; int hellos; } cases[] = {
+        {"SAY", false, 1}, {"TWICE", false, 2}, {"SAY", true, 1}, {"TWICE", true, 2},
+    };
+    for (const Case& c : cases) {
+        if (c.fromText) {
+            EnterTextMode();
+        } else {
+            EnterGraphicsMode();
+            for (int x = 0; x < kScreenWidth; ++x) PutPixel(x, x % kScreenHeight, x % 16);
+        }
+        RunExternalProgram(c.command);
+        EXPECT_EQ(InTextMode(), c.fromText) << c.command;
+        // a batch file's programs share one text screen
+        EXPECT_EQ(ScreenCount("hello"), c.hellos) << c.command << "\n" << ScreenText();
+        if (c.fromText) continue;
+        int changed = 0;
+        for (int x = 0; x < kScreenWidth; ++x) changed += GetPixel(x, x % kScreenHeight) != x % 16;
+        EXPECT_EQ(changed, 0) << c.command;
+        EXPECT_EQ(GetPixel(1, 0), 0) << c.command;
+    }
 }
 
 TEST_F(HostTest, ShellCharactersReachTheProgramAsPlainArguments) {
@@ -89,6 +115,20 @@ TEST_F(HostTest, DosPathsBecomeHostPathsAndTheDirectoryIsTheCurrentOne) {
     Programs("WHERE = pwd\n");
     RunExternalProgram("WHERE");
     EXPECT_EQ(ScreenCount(world.c / "DOCS"), 1) << ScreenText();
+}
+
+// A list file named bare is the program's own file of the working directory, never a file of
+// that name in the current DOS directory.
+TEST_F(HostTest, BareListFileIsTheWorkingDirectorys) {
+    std::filesystem::create_directories(world.c / "DOCS");
+    WriteFile(world.c / "DOCS/ZIPLIST.DAT", "C:\\PRIVATE\\PASSWD.TXT\r\n");
+    WriteFile(world.work / "ZIPLIST.DAT", "C:\\DOCS\\A.TXT\r\n");
+    RunExternalProgram("CD \\DOCS");
+    std::vector<std::string> host = HostArguments({"@ZIPLIST.DAT", "@NEW.LST", "@C:\\DOCS\\ZIPLIST.DAT"});
+    ASSERT_EQ(host.size(), 3u);
+    EXPECT_EQ(host[0], "@" + world.work / "ZIPLIST.DAT");
+    EXPECT_EQ(host[1], "@" + world.work / "NEW.LST");
+    EXPECT_EQ(host[2], "@" + world.c / "DOCS/ZIPLIST.DAT");
 }
 
 TEST_F(HostTest, AProgramThatCannotStartSaysSo) {

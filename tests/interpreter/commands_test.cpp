@@ -5,6 +5,7 @@
 
 #include "platform/dos.h"
 #include "platform/errors.h"
+#include "platform/input.h"
 #include "platform/interpreter.h"
 #include "platform/programs.h"
 #include "platform/screen.h"
@@ -58,6 +59,7 @@ int RecordArguments(const TextArray& arguments) {
 
 struct Interpreter : testing::Test {
     void SetUp() override {
+        platformtest::UseHeadlessScript({});  // a wait for a key ends with the closed window
         RunExternalProgram("C:");
         RunExternalProgram("CD \\");
         RunExternalProgram("A:");
@@ -117,6 +119,7 @@ TEST_F(Interpreter, UnknownCommandPrintsBadCommand) {
 
 TEST_F(Interpreter, NoShellIsInvolved) {
     std::string marker = g_world->work / "PWNED";
+    EnterTextMode();  // as the program's callers do, so every refusal stays on one text screen
     // A host command line handed to the interpreter is one unknown program name, not a command.
     for (std::string line : {"touch " + marker, "X; touch " + marker, "X && touch " + marker,
                              "$(touch " + marker + ")", "`touch " + marker + "`", "X | touch " + marker})
@@ -169,4 +172,29 @@ TEST_F(Interpreter, MorePagesTheOutputAndWaitsForAKey) {
     platformtest::UseHeadlessScript({});  // no key: the wait ends with the closed window
     RunExternalProgram("THIRTY |more");
     EXPECT_EQ(platformtest::CloseRequests(), 1);
+}
+
+TEST_F(Interpreter, AProgramThatCannotStartWaitsForAKeyOnce) {
+    constexpr const char* kPause = "Press any key to continue . . .";
+    platformtest::UseHeadlessScript({"key a", "key b"});
+    ClearScreen();
+    SetTextCursor(1, 1);
+    RunExternalProgram("NOSUCHPROGRAM");
+    EXPECT_EQ(ScreenCount("Bad command or file name"), 1);
+    EXPECT_EQ(ScreenCount(kPause), 1);
+    EXPECT_EQ(ReadKey(), "b") << "the wait took the first key";
+
+    // the lines of a batch file wait once, at its end
+    testsupport::WriteFile(g_world->c / "TWOBAD.BAT", "@ECHO OFF\r\nNOSUCH1\r\nNOSUCH2\r\n");
+    platformtest::UseHeadlessScript({"key a", "key b"});
+    ClearScreen();
+    SetTextCursor(1, 1);
+    RunExternalProgram("C:\\TWOBAD");
+    EXPECT_EQ(ScreenCount("Bad command or file name"), 2) << ScreenText();
+    EXPECT_EQ(ScreenCount(kPause), 1) << ScreenText();
+    EXPECT_EQ(ReadKey(), "b");
+
+    platformtest::UseHeadlessScript({"key a"});
+    RunExternalProgram("C:");  // a command that works does not wait
+    EXPECT_EQ(ReadKey(), "a");
 }

@@ -1,4 +1,7 @@
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "drives_fixture.h"
 #include "platform/drive_map.h"
@@ -15,12 +18,79 @@ TEST(ParseDriveMap, LinesCommentsAndFaults) {
     EXPECT_FALSE(table.Mapped(0));
     struct Case { const char* content; int line; } faults[] = {
         {"C: /a\nC /b\n", 2}, {"C:/a\n", 1}, {"# x\n\n1: /a\n", 3}, {"C: /a\nc: /b\n", 2}, {"C:\n", 1},
+        // text after the path is never taken into it
+        {"C: /home/me # my home\n", 1}, {"C: /a\nD: /media/me/My Stick\n", 2}, {"C: \"/a b\" x\n", 1},
+        {"C: \"/a b\n", 1}, {"C: \"\"\n", 1},
     };
     for (auto& f : faults) {
         EXPECT_FALSE(ParseDriveMap(f.content, "/", table, bad, problem)) << f.content;
         EXPECT_EQ(bad, f.line) << f.content;
         EXPECT_FALSE(problem.empty());
     }
+    ASSERT_TRUE(ParseDriveMap("A: \"/media/me/My Stick\"  \nB: \"rel dir\"\n", "/work", table, bad, problem)) << problem;
+    EXPECT_EQ(table.root[0], "/media/me/My Stick");
+    EXPECT_EQ(table.root[1], "/work/rel dir");
+}
+
+TEST_F(DosDrives, TextAfterTheHostDirectoryIsFatalNamingTheLine) {
+    testsupport::WriteFile(work / "DRIVES.DAT", "# drives\nC: " + c.path + "   # my files\n");
+    EXPECT_EXIT(ResetDosState(), testing::ExitedWithCode(1), "DRIVES.DAT: line 2: text after the host directory");
+    MapDrives("C: " + c.path + "\n");
+}
+
+namespace {
+
+struct MediaOverride {
+    std::string previousHome, previousMedia;
+    bool hadMedia = false;
+    MediaOverride(const std::string& home, const std::string& media) {
+        previousHome = getenv("HOME") ? getenv("HOME") : "";
+        hadMedia = getenv("KORVEDIL_MEDIA") != nullptr;
+        if (hadMedia) previousMedia = getenv("KORVEDIL_MEDIA");
+        setenv("HOME", home.c_str(), 1);
+        setenv("KORVEDIL_MEDIA", media.c_str(), 1);
+    }
+    ~MediaOverride() {
+        setenv("HOME", previousHome.c_str(), 1);
+        if (hadMedia) setenv("KORVEDIL_MEDIA", previousMedia.c_str(), 1);
+        else unsetenv("KORVEDIL_MEDIA");
+    }
+};
+
+}  // namespace
+
+TEST_F(DosDrives, DefaultMapTakesTheMountedMediaInNameOrder) {
+    testsupport::TempDir media, runMedia;
+    std::filesystem::create_directories(media / "USB STICK");
+    std::filesystem::create_directories(runMedia / "CAMERA");
+    std::filesystem::create_directories(media / "SD");
+    testsupport::WriteFile(media / "notes.txt", "not a medium");
+    symlink("/", (media / "AAA-LINK").c_str());  // a link is no mount point
+    MediaOverride fake(c.path, media.path + ":" + runMedia.path);
+    EXPECT_EQ(MountedMedia(), (std::vector<std::string>{runMedia / "CAMERA", media / "SD", media / "USB STICK"}));
+
+    std::remove((work / "DRIVES.DAT").c_str());
+    ResetDosState();
+    EXPECT_EQ(DosPathToHost("A:\\"), runMedia / "CAMERA");
+    EXPECT_EQ(DosPathToHost("B:\\"), media / "SD");
+    EXPECT_EQ(DosPathToHost("C:\\"), c.path);
+    EXPECT_EQ(DosPathToHost("D:\\"), "/");
+    EXPECT_EQ(DriveReady("A:"), -1);
+    EXPECT_EQ(DriveExists("E"), 0);
+}
+
+TEST_F(DosDrives, DefaultMapWithoutMediaHasFloppiesNotReady) {
+    testsupport::TempDir empty;
+    MediaOverride fake(c.path, empty.path);
+    EXPECT_TRUE(MountedMedia().empty());
+    std::remove((work / "DRIVES.DAT").c_str());
+    ResetDosState();
+    for (const char* drive : {"A:", "B:"}) {
+        EXPECT_EQ(DriveExists(drive), -1) << drive;
+        EXPECT_EQ(DriveReady(drive), 0) << drive;
+        EXPECT_EQ(LastErrorNumber(), 71) << drive;
+    }
+    EXPECT_EQ(DriveReady("C:"), -1);
 }
 
 TEST_F(DosDrives, MalformedDriveMapIsFatal) {
@@ -72,6 +142,8 @@ TEST_F(DosDrives, DefaultDrivesWithoutDriveMap) {
     std::string home = getenv("HOME") ? getenv("HOME") : "";
     setenv("HOME", c.path.c_str(), 1);
     ResetDosState();
+    EXPECT_EQ(DriveExists("A"), -1);
+    EXPECT_EQ(DriveExists("B"), -1);
     EXPECT_EQ(DosPathToHost("C:\\"), c.path);
     EXPECT_EQ(DosPathToHost("D:\\"), "/");
     EXPECT_EQ(DriveExists("E"), 0);

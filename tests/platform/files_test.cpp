@@ -1,5 +1,7 @@
 #include <sys/xattr.h>
 
+#include <algorithm>
+
 #include "drives_fixture.h"
 #include "platform/file_search.h"
 #include "platform/host_paths.h"
@@ -288,11 +290,55 @@ TEST_F(DosDrives, DirectoriesAndCurrentDirectory) {
     RenameDirectory("C:\\SYSTEM\\OTHER", "LONGNAMEX.ABCD");
     EXPECT_EQ(LastErrorNumber(), 64);
     RenameDirectory("C:\\SYSTEM\\OTHER", "LONGNAMEXY");
+    EXPECT_EQ(LastErrorNumber(), 64);  // more than 8 + 3 is no name, not a shortened one
+    EXPECT_FALSE(testsupport::Exists(c / "SYSTEM/LONGNAME"));
+    RenameDirectory("C:\\SYSTEM\\OTHER", "LONGNAME");
     EXPECT_EQ(LastErrorNumber(), 0);
-    EXPECT_TRUE(testsupport::Exists(c / "SYSTEM/LONGNAME"));  // in its 8 + 3 form
+    EXPECT_TRUE(testsupport::Exists(c / "SYSTEM/LONGNAME"));
     RenameDirectory("C:\\SYSTEM\\NOPE", "X");
     EXPECT_EQ(LastErrorNumber(), 76);
     EXPECT_EQ(GetCurrentDirectory("C"), "\\SYSTEM");
+}
+
+// Directory names are DOS names: anything else is refused with 64 before the disk is touched.
+TEST_F(DosDrives, DirectoryOperationsRefuseNamesDosRefuses) {
+    testsupport::fs::create_directories(c / "DOS");
+    auto entries = [&] {
+        std::vector<std::string> out;
+        for (auto& e : testsupport::fs::recursive_directory_iterator(c.path)) out.push_back(e.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::string> before = entries();
+    const char* refused[] = {"A*B", "A?B", "A B", "A+B", "A;B", "A,B", "A=B", "A[B", "A|B", "A<B",
+                             "A\"B", "A/B", "TOOLONGNAME", "NAME.LONG", "A.B.C", ".X", "X.",
+                             ".", "..", "\xE9T\xE9"};
+    for (const char* name : refused) {
+        for (const Text& path : {Text("C:\\") + name, Text("C:\\DOS\\") + name}) {
+            MakeDirectory(path);
+            EXPECT_EQ(LastErrorNumber(), 64) << path;
+        }
+        RenameDirectory("C:\\DOS", name);
+        EXPECT_EQ(LastErrorNumber(), 64) << name;
+        EXPECT_EQ(entries(), before) << name;
+    }
+    for (const char* name : {"X\\Y", "C:X", ""}) {
+        RenameDirectory("C:\\DOS", name);
+        EXPECT_EQ(LastErrorNumber(), 64) << name;
+    }
+    // a path below an existing directory is made there, as MD makes it
+    MakeDirectory("C:\\DOS\\NEW");
+    EXPECT_EQ(LastErrorNumber(), 0);
+    EXPECT_TRUE(testsupport::fs::is_directory(c / "DOS/NEW"));
+    MakeDirectory("C:\\NOPE\\NEW");
+    EXPECT_EQ(LastErrorNumber(), 76);
+    MakeDirectory("C:\\DOS\\");  // names the existing directory itself
+    EXPECT_EQ(LastErrorNumber(), 75);
+    for (const char* name : {"A-B_C.D~1", "!#$%&'()", "@^`{}~.X"}) {
+        MakeDirectory(Text("C:\\") + name);
+        EXPECT_EQ(LastErrorNumber(), 0) << name;
+        EXPECT_TRUE(testsupport::fs::is_directory(c / name)) << name;
+    }
 }
 
 TEST_F(DosDrives, DrivesAndDisk) {

@@ -1,5 +1,47 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
 #include "drives_fixture.h"
 #include "platform/printer.h"
+#include "support/printer_wait.h"
+
+namespace {
+
+// Bytes enough to fill a pipe many times over, with a pattern that shows any loss or reorder.
+std::string ManyBytes() {
+    std::string s;
+    for (int i = 0; s.size() < (3u << 20); ++i) s += "line " + std::to_string(i) + "\r\n";
+    return s;
+}
+
+// Children of this process that have ended and not been collected.
+int Zombies() {
+    int zombies = 0;
+    DIR* proc = opendir("/proc");
+    if (!proc) return 0;
+    while (dirent* e = readdir(proc)) {
+        if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+        std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == getpid() &&
+            state == 'Z')
+            ++zombies;
+    }
+    closedir(proc);
+    return zombies;
+}
+
+}  // namespace
 
 TEST_F(DosDrives, PrinterDefaultsToLpt1File) {
     EXPECT_EQ(PrinterReady(1), -1);
@@ -25,12 +67,82 @@ TEST_F(DosDrives, PrinterThroughPipeWithoutShell) {
     ASSERT_EQ(PrinterReady(1), -1);
     PrinterWrite("TWO\r\n");
     ClosePrinter();
+    ASSERT_TRUE(testsupport::WaitForPrinterChildren());
     EXPECT_EQ(testsupport::ReadFile(c / "piped.txt"), " \bONE\r\n \bTWO\r\n");
     // the command line is split on blanks, never given to a shell
     Put(work / "PRINTER.DAT", "|cat - ;touch " + c / "b.txt");
     ASSERT_EQ(PrinterReady(1), -1);
     ClosePrinter();
+    ASSERT_TRUE(testsupport::WaitForPrinterChildren());
     EXPECT_FALSE(testsupport::Exists(c / "b.txt"));
     Put(work / "PRINTER.DAT", "|/nonexistent/printer-command");
     EXPECT_EQ(PrinterReady(1), 0);
+}
+
+TEST_F(DosDrives, AFifoWithoutReaderIsAPrinterNotReady) {
+    const std::string fifo = c / "LPT.FIFO";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Put(work / "PRINTER.DAT", fifo + "\r\n");
+    EXPECT_EQ(PrinterReady(1), 0);  // at once, instead of waiting for a reader
+    EXPECT_EQ(LastErrorNumber(), 25);
+    PrinterWrite("LOST\r\n");
+    EXPECT_EQ(LastErrorNumber(), 25);
+}
+
+TEST_F(DosDrives, AFifoWithASlowReaderGetsEveryByteWithoutWaiting) {
+    const std::string fifo = c / "LPT.FIFO";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Put(work / "PRINTER.DAT", fifo + "\r\n");
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const std::string bytes = ManyBytes();
+    // nothing is read until the job has ended: the writes must not wait for the reader
+    ASSERT_EQ(PrinterReady(1), -1);
+    PrinterWrite(bytes);
+    EXPECT_EQ(LastErrorNumber(), 0);
+    ClosePrinter();
+    fcntl(reader, F_SETFL, 0);
+    std::string got;
+    char buffer[65536];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, size_t(n));
+    close(reader);
+    EXPECT_EQ(got.size(), bytes.size() + 2);
+    EXPECT_TRUE(got == " \b" + bytes) << "every byte, in order";
+    ASSERT_TRUE(testsupport::WaitForPrinterChildren());
+}
+
+// A command that reads nothing until the test lets it (as `sleep 20` or a busy spooler would)
+// neither freezes the printing nor loses what was printed; it is collected once it ends.
+TEST_F(DosDrives, APrinterCommandIsLeftToFinishAndGetsEveryByte) {
+    const std::string gate = c / "GATE", out = c / "OUT.TXT", script = c / "SLOW.SH";
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    Put(script, "read go < " + gate + "\nexec cat > " + out + "\n");
+    Put(work / "PRINTER.DAT", "|/bin/sh " + script + "\r\n");
+    const std::string bytes = ManyBytes();
+    ASSERT_EQ(PrinterReady(1), -1);
+    PrinterWrite(bytes);
+    EXPECT_EQ(LastErrorNumber(), 0);
+    ClosePrinter();
+    EXPECT_GE(PrinterChildrenRunning(), 1) << "the command goes on after the job";
+
+    int g = open(gate.c_str(), O_WRONLY | O_CLOEXEC);  // the command's read is waiting for this
+    ASSERT_GE(g, 0);
+    ASSERT_EQ(write(g, "go\n", 3), 3);
+    close(g);
+    ASSERT_TRUE(testsupport::WaitForPrinterChildren());
+    const std::string got = testsupport::ReadFile(out);
+    EXPECT_EQ(got.size(), bytes.size() + 2);
+    EXPECT_TRUE(got == " \b" + bytes) << "every byte, in order";
+    EXPECT_EQ(Zombies(), 0);
+}
+
+TEST_F(DosDrives, EndedPrinterCommandsDoNotPileUp) {
+    Put(work / "PRINTER.DAT", "|cat\r\n");
+    for (int job = 0; job < 20; ++job) {
+        ASSERT_EQ(PrinterReady(1), -1);
+        PrinterWrite("PAGE\r\n");
+        ClosePrinter();
+    }
+    ASSERT_TRUE(testsupport::WaitForPrinterChildren());
+    EXPECT_EQ(Zombies(), 0);
 }

@@ -126,6 +126,26 @@ TEST(ScriptedInput, AKeyOnlyLoopDropsAClickItNeverReads) {
     EXPECT_EQ(ReadMouse().buttons, 0);
 }
 
+TEST(ScriptedInput, AWheelNotchWaitsForTheListThatTakesIt) {
+    UseHeadlessScript({"wheel down", "wheel down", "wheel up", "key q"});
+    // a list's pass: the key, the mouse, then the wheel; each pass takes one notch
+    for (int expected : {-1, -1, 1}) {
+        EXPECT_EQ(LoopTurn().key, "");
+        EXPECT_EQ(MouseWheel(), expected);
+        EXPECT_EQ(MouseWheel(), 0) << "taken once";
+    }
+    EXPECT_EQ(LoopTurn().key, "q");
+}
+
+TEST(ScriptedInput, ALoopWithoutAListLetsAWheelNotchPass) {
+    UseHeadlessScript({"wheel up", "key q"});
+    Text key;
+    int polls = 0;
+    while ((key = LoopTurn().key).empty() && polls < 20) ++polls;
+    EXPECT_EQ(key, "q");
+    EXPECT_EQ(MouseWheel(), 0) << "a notch nobody took is gone";
+}
+
 TEST(ScriptedInput, MouseReadsLeaveKeysForTheKeyRead) {
     UseHeadlessScript({"key a"});
     EXPECT_EQ(ReadMouse().buttons, 0);

@@ -66,6 +66,14 @@ TEST(ScriptLine, OtherCommands) {
     EXPECT_EQ(c.text, "out/TREE.png");
     ASSERT_EQ(ParseScriptLine("close", c, error), ScriptLineKind::Command);
     EXPECT_EQ(c.op, ScriptOp::Close);
+    ASSERT_EQ(ParseScriptLine("wheel up", c, error), ScriptLineKind::Command);
+    EXPECT_EQ(c.op, ScriptOp::Wheel);
+    EXPECT_EQ(c.wheel, 1);
+    ASSERT_EQ(ParseScriptLine("wheel down", c, error), ScriptLineKind::Command);
+    EXPECT_EQ(c.wheel, -1);
+    ASSERT_EQ(ParseScriptLine("title out/TITLES.TXT", c, error), ScriptLineKind::Command);
+    EXPECT_EQ(c.op, ScriptOp::Title);
+    EXPECT_EQ(c.text, "out/TITLES.TXT");
     for (const char* blank : {"", "   ", "# a comment", "  # indented comment", "\r"})
         EXPECT_EQ(ParseScriptLine(blank, c, error), ScriptLineKind::Blank) << blank;
 }
@@ -81,7 +89,8 @@ TEST(ScriptLine, Errors) {
         "clock",         "clock 03-05-1993", "clock 02-30-1994 10:00:00", "clock 13-01-1993 10:00:00",
         "clock 01-01-1979 10:00:00", "clock 01-01-2100 00:00:00", "clock 01-01-1993 24:00:00",
         "clock 01-01-1993 10:60:00", "clock 1-1-1993 10:00:00", "clock 01-01-1993 10:00",
-        "shot",          "shot a b",
+        "shot",          "shot a b",       "wheel",         "wheel left",    "wheel up 2",
+        "title",         "title a b",
     };
     for (const char* line : bad) {
         ScriptCommand c;

@@ -1,11 +1,13 @@
 // The SDL window backend on SDL's dummy video driver: key translation, text input, mouse,
-// window close and the F12 screenshot, with events pushed into SDL's queue.
+// wheel, title, window close, the F12 screenshot and the placement carried across the restart,
+// with events pushed into SDL's queue.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <tuple>
 
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -15,6 +17,7 @@
 #include "platform/screen.h"
 #include "platform/testing.h"
 #include "platform/window_placement.h"
+#include "platform/window_title.h"
 #include "support/session.h"
 
 namespace {
@@ -120,6 +123,37 @@ TEST_F(SdlWindowTest, MouseMotionAndButtons) {
     SDL_PushEvent(&e);
     MouseState(x, y, b);
     EXPECT_EQ(b, 0);
+}
+
+TEST_F(SdlWindowTest, WheelNotchesInEitherDirection) {
+    for (auto [y, direction, notches] : {std::tuple{1, SDL_MOUSEWHEEL_NORMAL, 1}, {-2, SDL_MOUSEWHEEL_NORMAL, -2},
+                                         {1, SDL_MOUSEWHEEL_FLIPPED, -1}}) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        e.wheel.direction = direction;
+        SDL_PushEvent(&e);
+        ReadKey();
+        EXPECT_EQ(MouseWheel(), notches) << y << " " << direction;
+    }
+    SDL_Event sideways{};
+    sideways.type = SDL_MOUSEWHEEL;
+    sideways.wheel.x = 3;
+    SDL_PushEvent(&sideways);
+    ReadKey();
+    EXPECT_EQ(MouseWheel(), 0) << "a sideways turn is no notch";
+}
+
+TEST_F(SdlWindowTest, TheTitleReachesTheWindow) {
+    ReadKey();  // opens the window
+    SetWindowTitle("/home/ann/\xFF");
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 1000; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) window = w;
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "DOS Directory/File Utility - /home/ann/\xEF\xBF\xBD");
+    SetWindowTitle("");
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "DOS Directory/File Utility");
 }
 
 TEST_F(SdlWindowTest, AQuickTapBetweenTwoReadsIsSeenOnceAsAClick) {

@@ -1,8 +1,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,12 +67,10 @@ TEST_F(Scanner, UnsortedOrderIsTheDirectoryOrder) {
 }
 
 TEST_F(Scanner, LongAndOddNamesGetThePlatformsAliases) {
-    MakeDirs(driveC, {"Program Files/Common", "node_modules", ".config", "a.b.c", "ok.dir",
-                      "Case", "CASE"});
+    MakeDirs(driveC, {"Program Files/Common", "node_modules", "a.b.c", "ok.dir", "Case", "CASE"});
     std::vector<std::string> lines = Scan(driveC.path, true);
     std::set<std::string> got(lines.begin(), lines.end());
-    for (const char* host : {"Program Files", "node_modules", ".config", "a.b.c", "ok.dir", "Case",
-                             "CASE"}) {
+    for (const char* host : {"Program Files", "node_modules", "a.b.c", "ok.dir", "Case", "CASE"}) {
         Text dos = DosNameForHost(driveC.path, host);
         ASSERT_FALSE(dos.empty()) << host;
         EXPECT_TRUE(got.count("C:\\" + dos)) << host << " as " << dos;
@@ -78,24 +79,100 @@ TEST_F(Scanner, LongAndOddNamesGetThePlatformsAliases) {
     EXPECT_TRUE(got.count("C:\\CASE"));
     Text programFiles = DosNameForHost(driveC.path, "Program Files");
     EXPECT_TRUE(got.count("C:\\" + programFiles + "\\COMMON"));
-    EXPECT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines.size(), 7u);
     // two names differing only in case never share one DOS name
     EXPECT_NE(DosNameForHost(driveC.path, "Case"), DosNameForHost(driveC.path, "CASE"));
     ExpectDepthFirst(lines);
 }
 
-TEST_F(Scanner, SymbolicLinkLoopsAreListedButNotEntered) {
+TEST_F(Scanner, LinkedDirectoriesAreListedButNeverEntered) {
+    TempDir outside;
+    testsupport::fs::create_directories(outside / "etc/ssl");
     MakeDirs(driveC, {"a/b", "c/d"});
     ASSERT_EQ(symlink("..", (driveC / "a/b/up").c_str()), 0);   // back to a
     ASSERT_EQ(symlink(driveC.path.c_str(), (driveC / "a/root").c_str()), 0);
-    ASSERT_EQ(symlink("../c", (driveC / "a/toc").c_str()), 0);  // not yet seen: entered once
+    ASSERT_EQ(symlink("../c", (driveC / "a/toc").c_str()), 0);  // c not seen yet: still not entered
     ASSERT_EQ(symlink("nowhere", (driveC / "a/dangling").c_str()), 0);
+    // a link that leads out of the drive is no directory of it
+    ASSERT_EQ(symlink((outside / "etc").c_str(), (driveC / "a/etc").c_str()), 0);
+    ASSERT_EQ(symlink("../../..", (driveC / "c/d/out").c_str()), 0);
     std::vector<std::string> lines = Scan(driveC.path, true);
-    // c was entered through the link first, so its own line has nothing below it
-    std::vector<std::string> expected = {"C:\\A",       "C:\\A\\B",   "C:\\A\\B\\UP",
-                                         "C:\\A\\ROOT", "C:\\A\\TOC", "C:\\A\\TOC\\D",
-                                         "C:\\C"};
+    std::vector<std::string> expected = {"C:\\A",       "C:\\A\\B", "C:\\A\\B\\UP", "C:\\A\\ROOT",
+                                         "C:\\A\\TOC", "C:\\C",     "C:\\C\\D"};
     EXPECT_EQ(lines, expected);
+}
+
+TEST_F(Scanner, HiddenDirectoriesAreLeftOutWithAllTheyHold) {
+    MakeDirs(driveC, {".config/app", ".cache/big", "public/.git/objects", "public/inner", "secret/inner",
+                      "shown"});
+    // the hidden attribute of the attribute store, where the file system keeps one
+    bool attributes = setxattr((driveC / "secret").c_str(), "user.DOSATTRIB", "0x12", 4, 0) == 0;
+    setxattr((driveC / "shown").c_str(), "user.DOSATTRIB", "0x10", 4, 0);
+    std::vector<std::string> expected = {"C:\\PUBLIC", "C:\\PUBLIC\\INNER"};
+    if (!attributes) expected.insert(expected.end(), {"C:\\SECRET", "C:\\SECRET\\INNER"});
+    expected.push_back("C:\\SHOWN");
+    EXPECT_EQ(Scan(driveC.path, true), expected);
+    if (!attributes) GTEST_SKIP() << "no user extended attributes here; dot names checked only";
+}
+
+// Stands in for a file system mounted at g_mountPoint.
+std::string g_mountPoint;
+dev_t FakeMounts(const std::string& hostPath, const struct stat& st) {
+    bool below = hostPath.compare(0, g_mountPoint.size(), g_mountPoint) == 0 &&
+                 (hostPath.size() == g_mountPoint.size() || hostPath[g_mountPoint.size()] == '/');
+    return below ? st.st_dev + 1 : st.st_dev;
+}
+
+TEST_F(Scanner, AMountPointIsListedButItsFileSystemIsNotEntered) {
+    MakeDirs(driveC, {"home/user", "mnt/stick/photos", "zeta"});
+    g_mountPoint = driveC / "mnt/stick";
+    std::string out;
+    ScanOptions options;
+    options.sorted = true;
+    options.deviceOf = FakeMounts;
+    ScanDirectoryTree(driveC.path, "C:", options, out);
+    std::vector<std::string> expected = {"C:\\HOME", "C:\\HOME\\USER", "C:\\MNT", "C:\\MNT\\STICK", "C:\\ZETA"};
+    EXPECT_EQ(Lines(out), expected);
+    // a drive whose root is itself a mount point is scanned as a whole
+    g_mountPoint = driveC.path;
+    out.clear();
+    ScanDirectoryTree(driveC.path, "C:", options, out);
+    EXPECT_EQ(Lines(out).size(), 6u);
+}
+
+// With a mount namespace of its own a child can mount a real file system into the drive.
+TEST_F(Scanner, ARealMountIsNotEntered) {
+    MakeDirs(driveC, {"mnt/stick", "zeta"});
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        int flags = CLONE_NEWNS | (geteuid() == 0 ? 0 : CLONE_NEWUSER);
+        if (unshare(flags) != 0) _exit(77);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
+        if (mount("none", (driveC / "mnt/stick").c_str(), "tmpfs", 0, nullptr) != 0) _exit(77);
+        if (mkdir((driveC / "mnt/stick/photos").c_str(), 0755) != 0) _exit(3);
+        std::string out;
+        ScanOptions options;
+        options.sorted = true;
+        ScanDirectoryTree(driveC.path, "C:", options, out);
+        umount((driveC / "mnt/stick").c_str());
+        ssize_t written = write(fds[1], out.data(), out.size());
+        _exit(written == ssize_t(out.size()) ? 0 : 4);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here; the device test stands in";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::vector<std::string> expected = {"C:\\MNT", "C:\\MNT\\STICK", "C:\\ZETA"};
+    EXPECT_EQ(Lines(out), expected);
 }
 
 TEST_F(Scanner, SkipsDirectoriesItMayNotRead) {

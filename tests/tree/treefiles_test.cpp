@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/programs.h"
+#include "platform/screen.h"
 #include "tree/dirtree.h"
 #include "tree/tree_fixture.h"
 
@@ -149,6 +150,60 @@ TEST_F(TreeFiles, TreeLinePathReadsThePathListOfTheSlotDrive) {
     EXPECT_EQ(SlotDrive(), "A:");
     EXPECT_EQ(TreeLinePath(3), "\\GAMES\\OLD");
     EXPECT_EQ(TreeLinePath(9), "");  // past the end of the list: the root
+}
+
+// The drawn tree file is read line for line as it stands, its first line included.
+TEST_F(TreeFiles, DrawnTreeFileIsReadAsItIs) {
+    struct Case { std::string content; std::vector<std::string> lines; bool shortened; } cases[] = {
+        {"MY TOP\r\n" + FormatTreeLine("C:\\A") + "\r\n\r\n" + FormatTreeLine("C:\\B") + "\r\n",
+         {"MY TOP", FormatTreeLine("C:\\A"), "", FormatTreeLine("C:\\B")}, false},
+        {"\r\nSECOND", {"", "SECOND"}, false},
+        {RootTreeLine() + "\r\n\r\n\r\n", {RootTreeLine(), "", ""}, false},
+    };
+    WriteFile(work / "CDIRTREE.001", "C:\\A\r\n");
+    for (const Case& c : cases) {
+        WriteFile(work / "CDIRTREE.002", c.content);
+        LoadDirectoryTree("C:");
+        EXPECT_EQ(g_fakeRuns, 0);
+        const DirectoryTreeData& tree = DirectoryTree();
+        std::vector<std::string> got(tree.lines.begin() + 1, tree.lines.begin() + 1 + tree.lineCount);
+        EXPECT_EQ(got, c.lines) << c.content;
+        EXPECT_EQ(tree.shortened, c.shortened);
+    }
+}
+
+// More directories than the tree holds: the tree says so, on both routes.
+TEST_F(TreeFiles, ATreeThatLeavesDirectoriesOutSaysSo) {
+    struct Case { int paths; bool shortened; } cases[] = {{0, false}, {398, false}, {399, false}, {400, true}, {450, true}};
+    for (auto& c : cases) {
+        g_fakeOutput = NumberedPaths("A:", c.paths);
+        LoadDirectoryTree("A:");
+        EXPECT_EQ(DirectoryTree().shortened, c.shortened) << c.paths << " paths, scanned";
+        g_fakeOutput = NumberedPaths("C:", c.paths);
+        UpdateTreeFiles();
+        LoadDirectoryTree("C:");
+        EXPECT_EQ(DirectoryTree().shortened, c.shortened) << c.paths << " paths, cached";
+    }
+    // an empty line ends a path list: what follows it is no directory of the drive
+    g_fakeOutput = NumberedPaths("A:", 399) + "\r\n" + NumberedPaths("A:", 5);
+    LoadDirectoryTree("A:");
+    EXPECT_FALSE(DirectoryTree().shortened);
+}
+
+// A scanner put in MARROWIN's place runs in the text screen; the tree comes back to the
+// graphics screen the loader found.
+TEST_F(TreeFiles, AMappedScannerLeavesTheGraphicsScreen) {
+    const std::string script = work / "scanner.sh";
+    WriteFile(script, "printf 'A:\\\\DOS\\r\\n' > '" + work / "DIRFILE1.DAT" + "'\n");
+    WriteFile(work / "PROGRAMS.DAT", "MARROWIN = /bin/sh " + script + "\n");
+    EnterGraphicsMode();
+    PutPixel(600, 470, 14);
+    LoadDirectoryTree("A:");
+    EXPECT_EQ(g_fakeRuns, 0);
+    EXPECT_FALSE(InTextMode());
+    EXPECT_EQ(GetPixel(600, 470), 14);
+    ASSERT_EQ(DirectoryTree().lineCount, 2);
+    EXPECT_EQ(DirectoryTree().lines[2], FormatTreeLine("A:\\DOS"));
 }
 
 // The real scanner behind the same calls: a drive without subdirectories, then a few.

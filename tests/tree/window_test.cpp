@@ -9,8 +9,10 @@
 #include "platform/screen.h"
 #include "platform/testing.h"
 #include "startup/settings.h"
+#include "support/printer_wait.h"
 #include "tree/dirtree.h"
 #include "tree/tree_fixture.h"
+#include "tree/treenotice.h"
 #include "tree/treewin.h"
 
 namespace {
@@ -45,8 +47,10 @@ protected:
         platformtest::UseHeadlessScript(script);
         if (load) LoadDirectoryTree(drive);
         Text text = "Source";
+        const int32_t start = platformtest::VirtualClock().ticks;
         try {
             ShowDirectoryTree(text);
+            windowTicks = platformtest::VirtualClock().ticks - start;
         } catch (const ScriptEnded&) {
             ADD_FAILURE() << "the script ended inside the window";
             return "<ended>";
@@ -72,6 +76,16 @@ protected:
         return found;
     }
     std::string Log() { return ReadFile(work / "USERS.LOG"); }
+    // The log's lines without the user name, date and time in front of each action.
+    std::string LoggedActions() {
+        std::string out;
+        for (const std::string& line : Lines(Log())) {
+            size_t at = line.find(' ', line.find(' ', line.find(' ') + 1) + 1);
+            out += line.substr(at == std::string::npos ? 0 : at + 1) + "\r\n";
+        }
+        return out;
+    }
+    int32_t windowTicks = 0;  // virtual clock ticks the last Run spent in the window
 };
 
 TEST_F(TreeWindowSession, KeysMoveTheHighlightAndEnterOpens) {
@@ -86,6 +100,9 @@ TEST_F(TreeWindowSession, KeysMoveTheHighlightAndEnterOpens) {
         {{"key PgDn", "key PgUp", "key Enter"}, ""},
         {{"key End", "key Down", "key Enter"}, "\\D29"},  // Down on the last line changes nothing
         {{"key Up", "key Enter"}, ""},
+        {{"wheel down", "wheel down", "wheel down", "wheel up", "key Enter"}, "\\D02"},  // as Down and Up
+        {{"key End", "wheel down", "key Enter"}, "\\D29"},
+        {{"wheel up", "key Enter"}, ""},
     };
     for (auto& c : cases) {
         ForgetTreeViewMemory();
@@ -111,6 +128,14 @@ TEST_F(TreeWindowSession, ShortTreesDoNotPage) {
     fs::create_directory(driveA / "D12");  // 13 lines: PgDn reaches line 13
     ForgetTreeViewMemory();
     EXPECT_EQ(Run("A:", {"key PgDn", "key Enter"}), "\\D12");
+}
+
+TEST_F(TreeWindowSession, AHeldDownButtonWaitsFiveTicksTwiceThenRuns) {
+    NumberedDirs(driveA, 29);  // B = 20: the Down button spans 93-110, 330-355
+    const Text path = Run("A:", {"move 100 340", "press", "move 101 340", "move 100 340", "move 101 340",
+                                 "move 100 340", "move 101 340", "release", "key Enter"});
+    EXPECT_EQ(windowTicks, 10);
+    EXPECT_GT(path, Text("\\D02")) << "more than the two slow steps";
 }
 
 TEST_F(TreeWindowSession, DriveWithoutSubdirectories) {
@@ -234,12 +259,89 @@ TEST_F(TreeWindowSession, EscAndEmptyNamesChangeNothing) {
     EXPECT_EQ(Log(), "");
 }
 
-TEST_F(TreeWindowSession, NamesThatWouldLeaveTheParentAreRefused) {
-    MakeDirs(driveA, {"a/b"});
-    for (const char* name : {"..\\X", "\\X", "C:X", "..", "B/../../Y"})
-        Run("A:", {"key Down", "key C", std::string("type ") + name, "key Enter", "key Esc"});
-    EXPECT_EQ(ReadFile(work / "DIRFILE1.DAT"), "A:\\A\r\nA:\\A\\B\r\n");
-    EXPECT_EQ(Log(), "");
+// A drive with more directories than the tree holds says so once, when its tree is first shown.
+TEST_F(TreeWindowSession, AShortenedTreeIsNoticedOncePerDrive) {
+    ForgetShortenedTreeNotices();
+    NumberedDirs(driveA, 400);
+    NumberedDirs(driveC, 399);
+    auto ticksOf = [&](const Text& drive) {
+        EXPECT_EQ(Run(drive, {"key Esc"}), kCancelMark) << drive;
+        return windowTicks;
+    };
+    const int32_t first = ticksOf("A:"), again = ticksOf("A:");
+    EXPECT_EQ(first - again, 40);
+    EXPECT_EQ(ticksOf("C:"), again);  // 399 directories all fit
+    fs::create_directory(driveC / "D400");
+    UpdateTreeFiles();
+    EXPECT_EQ(ticksOf("C:") - again, 40);
+    EXPECT_EQ(ticksOf("C:"), again);
+}
+
+TEST_F(TreeWindowSession, TheNoticeSaysSoInOneLineOnItsPanel) {
+    ForgetShortenedTreeNotices();
+    NumberedDirs(driveA, 450);
+    SourceDrive() = "A:";
+    ActiveSlot() = DriveSlot::Source;
+    LoadDirectoryTree("A:");
+    EnterGraphicsMode();
+    NoticeShortenedTree();
+    int textLeft = kScreenWidth, textRight = -1;
+    // inside the light and dark edges: the text is the only red there
+    for (int y = 216; y <= 284; ++y)
+        for (int x = 97; x <= 556; ++x)
+            if (GetPixel(x, y) == 12) textLeft = std::min(textLeft, x), textRight = std::max(textRight, x);
+    EXPECT_EQ(GetPixel(96, 206), 14);   // the panel's frame
+    EXPECT_EQ(GetPixel(300, 290), 4);   // its face below the text
+    EXPECT_GE(textLeft, 100);
+    EXPECT_LT(textRight, 553) << "the text runs over the panel's frame";
+    // shown once only
+    EnterGraphicsMode();
+    NoticeShortenedTree();
+    EXPECT_EQ(GetPixel(96, 206), 0);
+}
+
+// Every directory below a drive's host root, as relative host paths in name order.
+std::vector<std::string> HostDirectories(const TempDir& drive) {
+    std::vector<std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(drive.path))
+        if (e.is_directory()) out.push_back(fs::relative(e.path(), drive.path).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What was typed is logged before the platform acts on it; a name DOS refuses changes nothing,
+// and a path below an existing directory is made there, as MD makes it.
+TEST_F(TreeWindowSession, EveryTypedNameIsLoggedAndOnlyValidNamesChangeTheDisk) {
+    struct Case {
+        const char* typed;
+        const char* made;  // the host directory it makes, or null
+    } creates[] = {
+        {"A*B", nullptr},   {"A?B", nullptr},       {"..", nullptr},      {".", nullptr},
+        {"TOOLONGNAME", nullptr}, {"X.ABCD", nullptr}, {"A.B.C", nullptr}, {"C:X", nullptr},
+        {"\\X", nullptr},  {"B/../../Y", nullptr}, {"A B", nullptr},     {"NOPE\\X", nullptr},
+        {"DOS\\NEW", "DOS/NEW"}, {"..\\UP", "UP"}, {"ok.txt", "ok.txt"},
+    };
+    for (const Case& c : creates) {
+        fs::remove_all(driveA.path);
+        fs::create_directories(driveA / "DOS");
+        fs::remove(work / "USERS.LOG");
+        std::vector<std::string> expected = HostDirectories(driveA);
+        if (c.made) expected.push_back(c.made);
+        std::sort(expected.begin(), expected.end());
+        // line 1 is the root: the base is A:\ whatever the tree holds
+        Run("A:", {"key C", std::string("type ") + c.typed, "key Enter", "key Esc"});
+        EXPECT_EQ(LoggedActions(), "User Created: A:\\" + std::string(c.typed) + "\r\n") << c.typed;
+        EXPECT_EQ(HostDirectories(driveA), expected) << c.typed;
+    }
+    const char* renames[] = {"X\\Y", "A*B", "..", "TOOLONGNAME", "LONGNAMEXY", "A B", "C:X"};
+    for (const char* typed : renames) {
+        fs::remove_all(driveA.path);
+        fs::create_directories(driveA / "DOS");
+        fs::remove(work / "USERS.LOG");
+        Run("A:", {"key Down", "key R", "key Alt+C", std::string("type ") + typed, "key Enter", "key Esc"});
+        EXPECT_EQ(LoggedActions(), "User Re-Named: DOS to " + std::string(typed) + "\r\n") << typed;
+        EXPECT_EQ(HostDirectories(driveA), std::vector<std::string>{"DOS"}) << typed;
+    }
 }
 
 TEST_F(TreeWindowSession, TheRootIsNeitherRenamedNorDeleted) {
@@ -291,6 +393,7 @@ TEST_F(TreeWindowSession, APrinterCommandHasTheWholeListingWhenPrintingEnds) {
     WriteFile(work / "PRINTER.DAT", "|sort -o " + (work / "OUT.TXT") + "\r\n");
     NumberedDirs(driveA, 3);
     EXPECT_EQ(Run("A:", {"key P", "key Esc"}), kCancelMark);
+    ASSERT_TRUE(testsupport::WaitForPrinterChildren());
     std::string out = ReadFile(work / "OUT.TXT");
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 66);
     EXPECT_NE(out.find("Directory Print Utility"), std::string::npos);

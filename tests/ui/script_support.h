@@ -11,7 +11,10 @@
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/testing.h"
+#include "startup/actlog.h"
+#include "startup/title.h"
 #include "ui/drawvga.h"
+#include "ui/hooks.h"
 
 namespace uitest {
 
@@ -31,6 +34,8 @@ inline void ScriptRanOut() {
 inline void StartScript(const std::vector<std::string>& lines) {
     platformtest::UseHeadlessScript(lines);
     SetWindowCloseHandler(ScriptRanOut);
+    SetClockHook(UpdateClock);  // as the start-up installs them
+    SetLogOffHook(LogOff);
     RunOuts() = 0;
 }
 

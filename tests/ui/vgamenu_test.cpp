@@ -58,6 +58,9 @@ TEST(PopupMenu, KeysMoveTheHighlightWithoutWrapping) {
     } cases[] = {
         {"eight options, Down on the last stays", 8, 25, {"key Down", "key Down", "key Down", "key Down", "key Down", "key Down", "key Down", "key Down", "key Down"}, 8},
         {"Up on the first option does nothing", 8, 25, {"key Up", "key Up"}, 1},
+        {"the wheel moves as Down and Up", 8, 25, {"wheel down", "wheel down", "wheel down", "wheel up"}, 3},
+        {"the wheel up on the first option does nothing", 8, 25, {"wheel up", "wheel down"}, 2},
+        {"the wheel scrolls a long list", 20, 25, std::vector<std::string>(14, "wheel down"), 15},
         {"Down then Up", 8, 25, {"key Down", "key Down", "key Up"}, 2},
         {"twenty options scroll past the thirteenth row", 20, 25, std::vector<std::string>(13, "key Down"), 14},
         {"at option 20 Down does nothing", 20, 25, std::vector<std::string>(25, "key Down"), 20},

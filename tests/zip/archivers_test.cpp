@@ -19,21 +19,6 @@ using testsupport::WriteFile;
 
 namespace {
 
-struct Tool {
-    int result = 0;
-    std::string output;
-};
-
-template <typename F>
-Tool RunTool(F tool, TextArray arguments) {
-    SetToolStandalone(true);
-    testing::internal::CaptureStdout();
-    Tool t;
-    t.result = tool(arguments);
-    t.output = testing::internal::GetCapturedStdout();
-    return t;
-}
-
 // The process's working directory set to a directory for the length of a test.
 struct InDirectory {
     std::string previous;

@@ -1,13 +1,18 @@
 #pragma once
 // Archive fixtures for the ZIP tests, written by Info-ZIP zip, by Python's zipfile, or by hand.
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "support/session.h"
+#include "ziplib/toolio.h"
+
+#include <gtest/gtest.h>
 
 namespace zipfixtures {
 
@@ -72,6 +77,131 @@ inline std::string HandArchive(const std::vector<HandMember>& members, int claim
     Put32(out, cdOffsetOverride < 0 ? cdOffset : uint32_t(cdOffsetOverride));
     Put16(out, 0);
     return out;
+}
+
+// A stand-in tool run standalone (host paths), its report taken from stdout.
+struct Tool {
+    int result = 0;
+    std::string output;
+};
+template <typename F>
+Tool RunTool(F tool, TextArray arguments) {
+    SetToolStandalone(true);
+    testing::internal::CaptureStdout();
+    Tool t;
+    t.result = tool(arguments);
+    t.output = testing::internal::GetCapturedStdout();
+    return t;
+}
+
+// Raw deflate of data (no zlib header), as members carry it.
+inline std::string Deflated(const std::string& data) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, uLong(data.size())) + 16, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// An archive written byte by byte, for the cases no tool writes: names with control
+// characters, padding in extra fields, members sharing their data, data in front.
+struct RawMember {
+    std::string name;
+    std::string data;  // uncompressed
+    bool deflate = false;
+    uint16_t flags = 0;
+    std::string localExtra, centralExtra;
+    uint16_t centralExtraLength = 0xFFFF;  // as recorded; 0xFFFF: the real length
+    bool badCrc = false;
+};
+struct RawArchive {
+    std::vector<RawMember> members;
+    std::string front;    // bytes in front of the archive (offsets not adjusted, as by cat)
+    std::string comment;  // the archive comment
+    int sharedEntries = 0;  // further central entries that point at the first member's data
+};
+inline std::string BuildArchive(const RawArchive& a) {
+    std::string out, central;
+    std::vector<uint32_t> offsets;
+    auto centralEntry = [&central](const RawMember& m, uint32_t crc, uint32_t compressed, uint32_t offset) {
+        Put32(central, 0x02014B50);
+        Put16(central, 20);
+        Put16(central, 20);
+        Put16(central, m.flags);
+        Put16(central, m.deflate ? 8 : 0);
+        Put32(central, 0x21210000);  // 01-01-1996 00:00
+        Put32(central, crc);
+        Put32(central, compressed);
+        Put32(central, uint32_t(m.data.size()));
+        Put16(central, uint32_t(m.name.size()));
+        Put16(central, m.centralExtraLength == 0xFFFF ? uint32_t(m.centralExtra.size()) : m.centralExtraLength);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put32(central, 0x20);
+        Put32(central, offset);
+        central += m.name + m.centralExtra;
+    };
+    struct Written { uint32_t crc, compressed, offset; };
+    std::vector<Written> written;
+    for (const RawMember& m : a.members) {
+        std::string stored = m.deflate ? Deflated(m.data) : m.data;
+        uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), uInt(m.data.size())));
+        if (m.badCrc) crc ^= 0x5A5A5A5A;
+        Written w{crc, uint32_t(stored.size()), uint32_t(out.size())};
+        Put32(out, 0x04034B50);
+        Put16(out, 20);
+        Put16(out, m.flags);
+        Put16(out, m.deflate ? 8 : 0);
+        Put32(out, 0x21210000);
+        Put32(out, crc);
+        Put32(out, w.compressed);
+        Put32(out, uint32_t(m.data.size()));
+        Put16(out, uint32_t(m.name.size()));
+        Put16(out, uint32_t(m.localExtra.size()));
+        out += m.name + m.localExtra + stored;
+        written.push_back(w);
+    }
+    for (size_t i = 0; i < a.members.size(); ++i)
+        centralEntry(a.members[i], written[i].crc, written[i].compressed, written[i].offset);
+    for (int k = 0; k < a.sharedEntries; ++k) {
+        RawMember copy = a.members[0];
+        copy.name = "SHARED" + std::to_string(k) + ".TXT";
+        centralEntry(copy, written[0].crc, written[0].compressed, written[0].offset);
+    }
+    uint32_t cdOffset = uint32_t(out.size());
+    uint32_t count = uint32_t(a.members.size()) + uint32_t(a.sharedEntries);
+    out += central;
+    Put32(out, 0x06054B50);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, count);
+    Put16(out, count);
+    Put32(out, uint32_t(central.size()));
+    Put32(out, cdOffset);
+    Put16(out, uint32_t(a.comment.size()));
+    out += a.comment;
+    return a.front + out;
+}
+
+// An end record that points at nothing real, to hide in a comment.
+inline std::string FakeEndRecord() {
+    std::string e;
+    Put32(e, 0x06054B50);
+    Put16(e, 0);
+    Put16(e, 0);
+    Put16(e, 1);
+    Put16(e, 1);
+    Put32(e, 46);
+    Put32(e, 3);  // inside the first local header
+    Put16(e, 0);
+    return e;
 }
 
 }  // namespace zipfixtures

@@ -233,4 +233,79 @@ TEST_F(ZipSession, EmptyOptionFileIsFatal) {
     EXPECT_EQ(Log().find("User Viewed-ZIP"), std::string::npos);
 }
 
+// A user's ZIPLIST.DAT in the current DOS directory (C:\) decides nothing: ZIP Up zips the
+// tagged file, Un ZIP (Tag) extracts the tagged member, and the user's file is left alone.
+TEST_F(ZipSession, UsersListFileDecidesNothing) {
+    WriteFile(c / "PRIVATE/PASSWD.TXT", "secret\n");
+    const std::string users = "C:\\PRIVATE\\PASSWD.TXT\r\nTWO.TXT\r\n";
+    WriteFile(c / "ZIPLIST.DAT", users);
+    WriteFile(c / "DL/A.TXT", "a\n");
+    Run(std::string(kOpenDl) + "key +\nkey Z\nkey Enter\ntype myfiles\nkey Enter\nkey Enter\nkey d\nkey Enter\nkey Tab\n");
+    ZipDirectory zipped = ReadZipDirectoryFromBytes(ReadFile(d / "MYFILES.ZIP"));
+    ASSERT_EQ(zipped.count, 1);
+    EXPECT_EQ(ZipMemberLineName(zipped.lines[1]), "A.TXT");
+
+    std::filesystem::remove(c / "DL/A.TXT");
+    std::filesystem::remove(d / "MYFILES.ZIP");
+    MakeArchive("TOOLS.ZIP", {"ONE.TXT", "TWO.TXT"});
+    Run(std::string(kOpenDl) + "key +\nkey Z\nkey Down\nkey Down\nkey Enter\n"  // Un ZIP (Tag)
+                               "key Enter\nkey U\nkey Enter\nkey d\nkey Enter\nkey Tab\n");  // ONE.TXT
+    EXPECT_TRUE(Exists(d / "ONE.TXT"));
+    EXPECT_FALSE(Exists(d / "TWO.TXT"));
+    EXPECT_FALSE(Exists(d / "PASSWD.TXT"));
+    EXPECT_EQ(ReadFile(c / "ZIPLIST.DAT"), users);
+    EXPECT_FALSE(Exists(work / "ZIPLIST.DAT"));
+    EXPECT_FALSE(Exists(work / "ZIPLIST.IDX"));
+}
+
+// Two members whose names share their first 12 characters (the viewer's name column): the
+// tagged row alone is extracted.
+TEST_F(ZipSession, UnZipTagOfOneOfTwoNamesSharingTheNameColumn) {
+    MakeArchive("TOOLS.ZIP", {"ABCDEFGHIJKLMNOP", "abcdefghijklmnop"});
+    Run(std::string(kOpenDl) + "key +\nkey Z\nkey Down\nkey Down\nkey Enter\n"
+                               "key Enter\nkey U\nkey Enter\nkey d\nkey Enter\nkey Tab\n");
+    EXPECT_EQ(ReadFile(d / "ABCDEFGHIJKLMNOP"), "contents of ABCDEFGHIJKLMNOP\n");
+    EXPECT_FALSE(Exists(d / "abcdefghijklmnop"));
+    EXPECT_FALSE(Exists(work / "ZIPLIST.IDX"));
+}
+
+// Fix ZIP and ZIP To EXE hand the tools full paths: a name that looks like an option, and a
+// host name that is not 8.3 (listed by its alias), are worked on like any other.
+TEST_F(ZipSession, FixZipAndZipToExeOnAnyName) {
+    struct Case { const char* hostName; } cases[] = {{"-O.ZIP"}, {"my archive.zip"}};
+    for (const Case& k : cases) {
+        std::filesystem::remove_all(c / "DL");
+        std::filesystem::create_directories(c / "DL");
+        MakeArchive(k.hostName, {"ONE.TXT"});
+        Run(std::string(kOpenDl) + "key +\nkey Z\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n"
+                                   "key Enter\nkey Enter\nkey Tab\n");  // Fix ZIP
+        EXPECT_TRUE(Exists(c / "DL/PKFIXED.ZIP")) << k.hostName;
+        std::filesystem::remove(c / "DL/PKFIXED.ZIP");
+        Run(std::string(kOpenDl) + "key +\nkey Z\nkey Down\nkey Down\nkey Down\nkey Enter\nkey Tab\n");  // ZIP To EXE
+        int exes = 0;
+        for (auto& e : std::filesystem::directory_iterator(c / "DL")) {
+            std::string name = e.path().filename().string();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".EXE") == 0) {
+                ++exes;
+                EXPECT_EQ(Shell("unzip -tq '" + e.path().string() + "'"), 0) << name;
+            }
+        }
+        EXPECT_EQ(exes, 1) << k.hostName;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZipSession, TheViewerNamesTheMemberUnderTheBarAndTheWheelMovesIt) {
+    MakeArchive("TOOLS.ZIP", {"ONE.TXT", "TWO.TXT", "THREE.TXT"});
+    Run(std::string(kOpenDl) + "key +\nkey Z\nkey Down\nkey Down\nkey Enter\n" +  // Un ZIP (Tag)
+        "title T.TXT\nwheel down\ntitle T.TXT\nwheel down\ntitle T.TXT\nwheel down\ntitle T.TXT\n"
+        "wheel up\ntitle T.TXT\nkey Esc\nkey Tab\n");
+    const std::string archive = "DOS Directory/File Utility - " + c / "DL/TOOLS.ZIP: ";
+    EXPECT_EQ(ReadFile(work / "T.TXT"), archive + "ONE.TXT\n" + archive + "TWO.TXT\n" + archive +
+                                            "THREE.TXT\n" + archive + "THREE.TXT\n" + archive + "TWO.TXT\n");
+}
+
 }  // namespace

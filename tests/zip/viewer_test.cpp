@@ -66,14 +66,17 @@ struct ZipViewer : testing::Test {
         }
         platformtest::UseHeadlessScript(script);
         int cancelled = 0;
+        const int32_t start = platformtest::VirtualClock().ticks;
         try {
             ShowZipMembers("C:\\T.ZIP", cancelled);
+            viewerTicks = platformtest::VirtualClock().ticks - start;
         } catch (const ScriptEnded&) {
             ADD_FAILURE() << "the script ended inside the viewer";
             return -1;
         }
         return cancelled;
     }
+    int32_t viewerTicks = 0;  // virtual clock ticks the last Run spent in the viewer
     std::string List() { return Exists(work / "ZIPLIST.DAT") ? ReadFile(work / "ZIPLIST.DAT") : "<none>"; }
 };
 
@@ -90,6 +93,8 @@ TEST_F(ZipViewer, MovesTagsAndTheMemberList) {
         {4, {"key +", "key U"}, "M01.TXT\r\nM02.TXT\r\nM03.TXT\r\nM04.TXT\r\n"},
         {4, {"key +", "key -", "key U"}, "<none>"},
         {6, {"click 300 140", "key U"}, "M03.TXT\r\n"},  // row 9: member 3, tagged at once
+        {5, {"wheel down", "wheel down", "key Enter", "key U"}, "M03.TXT\r\n"},  // as Down
+        {5, {"wheel down", "wheel up", "wheel up", "key Enter", "key U"}, "M01.TXT\r\n"},
     };
     for (auto& k : cases) {
         Members(k.members);
@@ -97,6 +102,14 @@ TEST_F(ZipViewer, MovesTagsAndTheMemberList) {
         EXPECT_EQ(Run(k.keys), 0) << k.members;
         EXPECT_EQ(List(), k.list) << k.members << " " << k.keys.front();
     }
+}
+
+TEST_F(ZipViewer, AHeldDownButtonWaitsFiveTicksTwiceThenRuns) {
+    Members(30);  // B = 20: the Down button spans 237-254, 330-355
+    EXPECT_EQ(Run({"move 245 340", "press", "move 246 340", "move 245 340", "move 246 340",
+                   "move 245 340", "move 246 340", "release", "key Enter", "key U"}), 0);
+    EXPECT_EQ(viewerTicks, 10);
+    EXPECT_GT(List(), std::string("M03.TXT")) << "more than the two slow steps";
 }
 
 TEST_F(ZipViewer, EscCancelsAndRemovesAnOldList) {

@@ -147,6 +147,19 @@ TEST(ZipDirectoryReader, HandMadeSizesAndTotals) {
     EXPECT_EQ(d.totalBytes, 100000000LL + 0xFFFFFFFFLL + 1);
 }
 
+// Beside its 12-column line each member keeps its whole name, the bytes as stored, so the
+// member list can name it exactly.
+TEST(ZipDirectoryReader, WholeNamesBesideTheLines) {
+    ZipDirectory d = ReadZipDirectoryFromBytes(HandArchive({{"docs/a longer name.txt", 5}, {"", 1}, {"LF\nCR\r", 2}}));
+    ASSERT_EQ(d.count, 3);
+    ASSERT_EQ(d.names.size(), 4u);
+    EXPECT_EQ(d.names[1], "docs/a longer name.txt");
+    EXPECT_EQ(ZipMemberLineName(d.lines[1]), "docs/a longe");
+    EXPECT_EQ(d.names[2], "");
+    EXPECT_EQ(d.names[3], "LF\nCR\r");
+    EXPECT_EQ(ZipMemberLineName(d.lines[3]), "LF?CR?");
+}
+
 // Counts and offsets that do not fit the file give a shorter list, never a read past the end.
 TEST(ZipDirectoryReader, HostileCountsAndOffsets) {
     std::vector<HandMember> three = {{"A.TXT", 1}, {"B.TXT", 2}, {"C.TXT", 3}};
@@ -171,6 +184,7 @@ TEST(ZipDirectoryReader, HostileCountsAndOffsets) {
         EXPECT_TRUE(d.found) << c.what;
         EXPECT_EQ(d.count, c.count) << c.what;
         EXPECT_EQ(int(d.lines.size()), d.count + 1) << c.what;
+        EXPECT_EQ(d.names.size(), d.lines.size()) << c.what;
     }
 }
 

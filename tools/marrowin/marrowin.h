@@ -3,12 +3,17 @@
 // depth first, as full DOS paths in CR LF lines into FILE (a bare name: the working directory).
 // With DIRSORT.DAT present siblings come in the byte order of their DOS names, otherwise in
 // directory order.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/text.h"
 
 struct ScanOptions {
     bool sorted = false;  // siblings in DOS-name order instead of directory order
+    // The device of a directory, to tell the drive's own file system from other mounts;
+    // null: its st_dev (tests stand in a mount without mounting one).
+    dev_t (*deviceOf)(const std::string& hostPath, const struct stat& st) = nullptr;
 };
 
 struct ScanResult {
@@ -19,7 +24,9 @@ struct ScanResult {
 // Walks the host directory tree below hostRoot and appends one line per directory to out:
 // drivePrefix ("C:") followed by the backslash-joined DOS names of the path. Never enters a
 // directory twice (device and inode), skips directories that cannot be opened, stays below
-// hostRoot.
+// hostRoot on hostRoot's file system: a mount point and a symbolic link to a directory of the
+// drive are listed but not entered; a link that leads out of the drive is not listed. Hidden
+// directories (dot names, or the hidden attribute) are left out with all they hold.
 ScanResult ScanDirectoryTree(const std::string& hostRoot, const Text& drivePrefix,
                              const ScanOptions& options, std::string& out);
 

@@ -1,9 +1,14 @@
 // The walk itself: one open directory per level, names read once, d_type trusted where the
-// file system gives it, and one output buffer for the whole drive.
+// file system gives it, and one output buffer for the whole drive. A drive is one file system:
+// the walk lists a mount point or a symbolically linked directory but never enters it, and
+// leaves hidden directories out, as a DOS directory search without the hidden bit would.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <limits.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +17,7 @@
 #include <vector>
 
 #include "marrowin/marrowin.h"
+#include "platform/attributes.h"
 #include "platform/dos.h"
 #include "platform/display.h"
 
@@ -25,6 +31,7 @@ struct Child {
     uint32_t host = 0, dos = 0;  // offsets into the level's arena
     uint16_t hostLength = 0, dosLength = 0;
     bool needsStat = false;      // symbolic link or unknown type: may or may not be a directory
+    bool link = false;           // a symbolic link to a directory of the drive: listed, not entered
 };
 
 struct Level {
@@ -95,6 +102,9 @@ public:
         visited_.insert({st.st_dev, st.st_ino});
         hostPath_ = hostRoot;
         while (hostPath_.size() > 1 && hostPath_.back() == '/') hostPath_.pop_back();
+        rootDevice_ = DeviceOf(hostPath_, st);
+        char real[PATH_MAX];
+        realRoot_ = realpath(hostPath_.c_str(), real) ? real : hostPath_;
         dosPath_ = drivePrefix;
         Walk(fd, 0);
         return true;
@@ -121,30 +131,51 @@ private:
         for (uint32_t index : level.order) {
             const Child& child = level.children[index];
             const char* hostName = level.arena.data() + child.host;
-            int childFd = openat(dirfd(dir), hostName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (childFd < 0) continue;  // not a directory after all, or not readable
+            // a linked directory is looked at, never opened for the walk
+            int childFd = -1;
             struct stat st;
-            if (fstat(childFd, &st) != 0) {
-                close(childFd);
-                continue;
-            }
-            dosPath_ += '\\';
-            dosPath_.append(level.arena, child.dos, child.dosLength);
-            out_ += dosPath_;
-            out_ += "\r\n";
-            ++count_;
-            bool fresh = visited_.insert({st.st_dev, st.st_ino}).second;
-            if (fresh && depth + 1 < kMaxDepth) {
-                hostPath_ += '/';
-                hostPath_.append(hostName, child.hostLength);
-                Walk(childFd, depth + 1);
-                hostPath_.resize(hostBase);
+            if (child.link) {
+                if (fstatat(dirfd(dir), hostName, &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
             } else {
-                close(childFd);
+                childFd = openat(dirfd(dir), hostName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (childFd < 0) continue;  // not a directory after all, or not readable
+                if (fstat(childFd, &st) != 0) {
+                    close(childFd);
+                    continue;
+                }
             }
+            hostPath_ += '/';
+            hostPath_.append(hostName, child.hostLength);
+            const bool hidden = (HostAttributes(hostPath_, hostName, st) & kAttrHidden) != 0;
+            const bool enter = childFd >= 0 && !hidden && DeviceOf(hostPath_, st) == rootDevice_ &&
+                               visited_.insert({st.st_dev, st.st_ino}).second && depth + 1 < kMaxDepth;
+            if (!hidden) {
+                dosPath_ += '\\';
+                dosPath_.append(level.arena, child.dos, child.dosLength);
+                out_ += dosPath_;
+                out_ += "\r\n";
+                ++count_;
+            }
+            if (enter) Walk(childFd, depth + 1);
+            else if (childFd >= 0) close(childFd);
+            hostPath_.resize(hostBase);
             dosPath_.resize(dosBase);
         }
         closedir(dir);
+    }
+
+    dev_t DeviceOf(const std::string& hostPath, const struct stat& st) const {
+        return options_.deviceOf ? options_.deviceOf(hostPath, st) : st.st_dev;
+    }
+
+    // A link's directory belongs to the drive only when it lies below the drive's root.
+    bool InsideDrive(const char* name) const {
+        std::string path = hostPath_ + "/" + name;
+        char real[PATH_MAX];
+        if (!realpath(path.c_str(), real)) return false;
+        if (realRoot_ == "/") return true;
+        size_t n = realRoot_.size();
+        return strncmp(real, realRoot_.c_str(), n) == 0 && (real[n] == 0 || real[n] == '/');
     }
 
     void ReadChildren(DIR* dir, Level& level) {
@@ -165,6 +196,7 @@ private:
                             break;
                         }
             }
+            if (name[0] == '.') continue;  // a dot name is hidden
             unsigned char type = e->d_type;
             if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
             Child c;
@@ -194,7 +226,10 @@ private:
             const char* name = level.arena.data() + c.host;
             if (c.needsStat) {
                 struct stat st;
-                if (fstatat(dirFd, name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
+                if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                c.link = S_ISLNK(st.st_mode);
+                if (c.link && (fstatat(dirFd, name, &st, 0) != 0 || !InsideDrive(name))) continue;
+                if (!S_ISDIR(st.st_mode)) continue;
             }
             c.dos = uint32_t(level.arena.size());
             bool plain = PlainShortName(name, c.hostLength) &&
@@ -238,6 +273,8 @@ private:
     std::unordered_set<FileKey, FileKeyHash> visited_;
     std::vector<uint64_t> clashes_;
     std::string hostPath_;
+    std::string realRoot_;
+    dev_t rootDevice_ = 0;
     std::string dosPath_;
     bool anyLower_ = false;
     long count_ = 0;

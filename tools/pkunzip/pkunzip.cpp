@@ -7,15 +7,18 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "ziplib/memberlist.h"
 #include "ziplib/names.h"
 #include "ziplib/ratio.h"
 #include "ziplib/toolio.h"
+#include "ziplib/zipread.h"
 
 namespace {
 
@@ -26,12 +29,6 @@ struct Options {
     bool sortByName = false;
     bool overwrite = false;
     bool directories = false;
-};
-
-struct Member {
-    zip_uint64_t index;
-    std::string name;
-    zip_stat_t stat;
 };
 
 void ParseOption(const Text& option, Options& o) {
@@ -55,48 +52,128 @@ void ParseOption(const Text& option, Options& o) {
     }
 }
 
+Text TwoDigits(uint32_t v) { return Text{char('0' + v / 10 % 10), char('0' + v % 10)}; }
+
+Text DateText(uint32_t dosDateTime) {
+    uint32_t time = dosDateTime & 0xFFFF, date = dosDateTime >> 16;
+    return TwoDigits(date >> 5 & 15) + "-" + TwoDigits(date & 31) + "-" + TwoDigits((date >> 9) + 80) + "  " +
+           TwoDigits(time >> 11) + ":" + TwoDigits(time >> 5 & 63);
+}
+
+const char* MethodText(uint16_t method) {
+    switch (method) {
+        case 0: return "Stored";
+        case 8: return "DeflatN";
+        case 9: return "Deflt64";
+        case 12: return "BZip2";
+        default: return "Unknown";
+    }
+}
+
 bool LooksLikeDirectory(const Text& a) {
     char last = a.back();
     return last == '\\' || last == '/' || last == ':';
 }
 
-Text DateText(time_t t) {
-    struct tm tm {};
-    localtime_r(&t, &tm);
-    char buf[32];
-    snprintf(buf, sizeof buf, "%02d-%02d-%02d  %02d:%02d", tm.tm_mon + 1, tm.tm_mday,
-             tm.tm_year % 100, tm.tm_hour, tm.tm_min);
-    return buf;
-}
-
-const char* MethodText(zip_uint16_t method) {
-    switch (method) {
-        case ZIP_CM_STORE: return "Stored";
-        case ZIP_CM_DEFLATE: return "DeflatN";
-        case ZIP_CM_DEFLATE64: return "Deflt64";
-        case ZIP_CM_BZIP2: return "BZip2";
-        default: return "Unknown";
+// The archive file, read in place.
+struct ArchiveFile {
+    int fd = -1;
+    uint64_t size = 0;
+    ArchiveRead read;
+    ArchiveFile() = default;
+    ArchiveFile(const ArchiveFile&) = delete;
+    ArchiveFile& operator=(const ArchiveFile&) = delete;
+    ~ArchiveFile() {
+        if (fd >= 0) close(fd);
     }
+    bool Open(const std::string& hostPath) {
+        fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        size = uint64_t(st.st_size);
+        int file = fd;
+        read = [file](uint64_t offset, size_t length, std::string& out) {
+            out.resize(length);
+            size_t done = 0;
+            while (done < length) {
+                ssize_t n = pread(file, out.data() + done, length - done, off_t(offset + done));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return false;
+                done += size_t(n);
+            }
+            return true;
+        };
+        return true;
+    }
+};
+
+// Members of a method the reader does not inflate itself (bzip2, LZMA, XZ) are read through
+// libzip, once the directory has been judged by the reader's rules.
+class OtherMethods {
+public:
+    explicit OtherMethods(std::string hostPath) : hostPath_(std::move(hostPath)) {}
+    ~OtherMethods() {
+        if (za_ != nullptr) zip_discard(za_);
+    }
+    OtherMethods(const OtherMethods&) = delete;
+    OtherMethods& operator=(const OtherMethods&) = delete;
+
+    static bool Handles(const ArchiveMember& m) {
+        return m.problem.empty() && !(m.flags & 0x0001) && m.method != 0 && m.method != 8 &&
+               zip_compression_method_supported(m.method, 0) != 0;
+    }
+    std::string Read(const ArchiveMember& m, const ArchiveSink& sink) {
+        if (!tried_) {
+            tried_ = true;
+            int error = 0;
+            za_ = zip_open(hostPath_.c_str(), ZIP_RDONLY, &error);
+        }
+        const char* name = za_ == nullptr ? nullptr : zip_get_name(za_, m.index, ZIP_FL_ENC_RAW);
+        if (name == nullptr || m.name != name) return "cannot be read";
+        zip_file_t* f = zip_fopen_index(za_, m.index, 0);
+        if (f == nullptr) return "cannot be read";
+        std::string buffer(65536, '\0');
+        zip_int64_t n = 0;
+        uint64_t produced = 0;
+        std::string problem;
+        while (problem.empty() && (n = zip_fread(f, buffer.data(), buffer.size())) > 0) {
+            produced += uint64_t(n);
+            if (produced > m.size) problem = "is longer than the directory says";
+            else if (!sink(buffer.data(), size_t(n))) problem = "cannot be written";
+        }
+        if (problem.empty() && n < 0)
+            problem = zip_error_code_zip(zip_file_get_error(f)) == ZIP_ER_CRC ? "fails CRC check" : "is damaged";
+        zip_fclose(f);
+        return problem;
+    }
+
+private:
+    std::string hostPath_;
+    zip_t* za_ = nullptr;
+    bool tried_ = false;
+};
+
+// A member's data to the sink: "" when it was whole and sound, else why not.
+std::string ReadMember(const ArchiveFile& file, OtherMethods& others, const ArchiveMember& m, const ArchiveSink& sink) {
+    return OtherMethods::Handles(m) ? others.Read(m, sink) : ReadMemberData(m, file.read, sink);
 }
 
-void List(const std::vector<Member>& members, const Options& o) {
-    std::vector<const Member*> shown;
-    for (const Member& m : members) shown.push_back(&m);
+void List(const std::vector<const ArchiveMember*>& members, const Options& o) {
+    std::vector<const ArchiveMember*> shown = members;
     if (o.sortByName)
         std::stable_sort(shown.begin(), shown.end(),
-                         [](const Member* a, const Member* b) { return a->name < b->name; });
+                         [](const ArchiveMember* a, const ArchiveMember* b) { return a->name < b->name; });
     ToolPrint(" Length  Method   Size  Ratio   Date    Time    CRC-32  Name");
     ToolPrint(" ------  ------   ----  -----   ----    ----    ------  ----");
-    zip_uint64_t total = 0, totalCompressed = 0;
+    uint64_t total = 0, totalCompressed = 0;
     char line[512];
-    for (const Member* m : shown) {
-        snprintf(line, sizeof line, "%8llu  %-7s %7llu  %3d%%  %s  %08x  ",
-                 (unsigned long long)m->stat.size, MethodText(m->stat.comp_method),
-                 (unsigned long long)m->stat.comp_size, SavedPercent(m->stat.size, m->stat.comp_size),
-                 DateText(m->stat.mtime).c_str(), unsigned(m->stat.crc));
-        ToolPrint(line + m->name);
-        total += m->stat.size;
-        totalCompressed += m->stat.comp_size;
+    for (const ArchiveMember* m : shown) {
+        snprintf(line, sizeof line, "%8llu  %-7s %7llu  %3d%%  %s  %08x  ", (unsigned long long)m->size,
+                 MethodText(m->method), (unsigned long long)m->compressedSize, SavedPercent(m->size, m->compressedSize),
+                 DateText(m->dosDateTime).c_str(), unsigned(m->crc));
+        ToolPrint(line + PrintableName(m->name));
+        total += m->size;
+        totalCompressed += m->compressedSize;
     }
     ToolPrint(" ------          ------  ---                             -------");
     snprintf(line, sizeof line, "%8llu         %7llu  %3d%%                             %7zu",
@@ -105,35 +182,17 @@ void List(const std::vector<Member>& members, const Options& o) {
     ToolPrint(line);
 }
 
-// Reads a member to its end; libzip checks the CRC once all data has been read.
-bool ReadMember(zip_t* za, const Member& m, std::string* data, Text& problem) {
-    zip_file_t* f = zip_fopen_index(za, m.index, 0);
-    if (f == nullptr) {
-        problem = zip_strerror(za);
-        return false;
-    }
-    char buffer[65536];
-    zip_int64_t n;
-    while ((n = zip_fread(f, buffer, sizeof buffer)) > 0)
-        if (data != nullptr) data->append(buffer, size_t(n));
-    bool ok = n == 0;
-    if (!ok) {
-        zip_error_t* e = zip_file_get_error(f);
-        problem = zip_error_code_zip(e) == ZIP_ER_CRC ? "fails CRC check" : zip_error_strerror(e);
-    }
-    zip_fclose(f);
-    return ok;
-}
-
-int Test(zip_t* za, const std::vector<Member>& members, const Text& archive) {
+int Test(const ArchiveFile& file, OtherMethods& others, const std::vector<const ArchiveMember*>& members,
+         const Text& archive) {
     int errors = 0;
-    for (const Member& m : members) {
-        if (IsDirectoryMember(m.name)) continue;
-        Text problem;
-        if (ReadMember(za, m, nullptr, problem)) {
-            ToolPrint("  Testing: " + m.name + "   OK");
+    ArchiveSink discard = [](const char*, size_t) { return true; };
+    for (const ArchiveMember* m : members) {
+        if (IsDirectoryMember(m->name)) continue;
+        std::string problem = ReadMember(file, others, *m, discard);
+        if (problem.empty()) {
+            ToolPrint("  Testing: " + PrintableName(m->name) + "   OK");
         } else {
-            ToolPrint("  Testing: " + m.name + "   PKUNZIP: Warning! file " + problem);
+            ToolPrint("  Testing: " + PrintableName(m->name) + "   PKUNZIP: Warning! file " + problem);
             ++errors;
         }
     }
@@ -158,23 +217,56 @@ bool MakeParents(const std::string& destination, const std::vector<std::string>&
     return true;
 }
 
-int Extract(zip_t* za, const std::vector<Member>& members, const Options& o,
-            const std::string& destination, const Text& destinationShown) {
-    int problems = 0;
-    for (const Member& m : members) {
+// Streams a member into a temporary file beside its target and renames it into place, so a
+// failed member leaves neither half a file nor the temporary one, and a link at the target is
+// replaced, not followed. Empty, or why the member was not extracted.
+std::string WriteMember(const ArchiveFile& file, OtherMethods& others, const ArchiveMember& m,
+                        const std::string& dir, const std::string& target) {
+    std::string temporary = dir + "/.korvedil-XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0) return "cannot be written";
+    ArchiveSink sink = [fd](const char* data, size_t length) {
+        while (length > 0) {
+            ssize_t n = write(fd, data, length);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            data += n;
+            length -= size_t(n);
+        }
+        return true;
+    };
+    std::string problem = ReadMember(file, others, m, sink);
+    fchmod(fd, 0644);
+    if (close(fd) != 0 && problem.empty()) problem = "cannot be written";
+    if (problem.empty() && rename(temporary.c_str(), target.c_str()) != 0) problem = "cannot be written";
+    if (!problem.empty()) {
+        unlink(temporary.c_str());
+        return problem;
+    }
+    struct timeval times[2] = {{time_t(DosDateTimeToUnix(m.dosDateTime)), 0}, {time_t(DosDateTimeToUnix(m.dosDateTime)), 0}};
+    utimes(target.c_str(), times);
+    return "";
+}
+
+int Extract(const ArchiveFile& file, OtherMethods& others, const std::vector<const ArchiveMember*>& members,
+            const Options& o, const std::string& destination, const Text& destinationShown) {
+    int result = 0;
+    auto problem = [&result](int status) { result = std::max(result, status); };
+    for (const ArchiveMember* m : members) {
         std::vector<std::string> parts;
-        if (!SafeMemberPath(m.name, parts)) {
-            ToolPrint("  PKUNZIP: Refused: " + m.name + " (its path leaves the destination)");
-            ++problems;
+        if (!SafeMemberPath(m->name, parts)) {
+            ToolPrint("  PKUNZIP: Refused: " + PrintableName(m->name) + " (its path leaves the destination)");
+            problem(1);
             continue;
         }
-        if (IsDirectoryMember(m.name)) {
+        for (std::string& part : parts) part = DiskComponent(part);
+        if (IsDirectoryMember(m->name)) {
             if (o.directories) {
                 std::string dir;
                 parts.push_back("");
                 if (!MakeParents(destination, parts, dir)) {
-                    ToolPrint("  PKUNZIP: Cannot create directory " + m.name);
-                    ++problems;
+                    ToolPrint("  PKUNZIP: Cannot create directory " + PrintableName(m->name));
+                    problem(1);
                 }
             }
             continue;
@@ -182,45 +274,49 @@ int Extract(zip_t* za, const std::vector<Member>& members, const Options& o,
         if (!o.directories) parts.erase(parts.begin(), parts.end() - 1);
         std::string dir;
         if (!MakeParents(destination, parts, dir)) {
-            ToolPrint("  PKUNZIP: Cannot create the directory of " + m.name);
-            ++problems;
+            ToolPrint("  PKUNZIP: Cannot create the directory of " + PrintableName(m->name));
+            problem(1);
             continue;
         }
         std::string target = dir + "/" + parts.back();
-        Text shownName = o.directories ? m.name : Text(parts.back());
+        Text shownName;
+        for (const std::string& part : parts) shownName += (shownName.empty() ? "" : "/") + part;
         struct stat st;
         bool exists = lstat(target.c_str(), &st) == 0;
         if (exists && S_ISDIR(st.st_mode)) {
             ToolPrint("  PKUNZIP: Skipped: " + shownName + " (a directory of that name exists)");
-            ++problems;
+            problem(1);
             continue;
         }
         if (exists && !o.overwrite) {
             ToolPrint("  PKUNZIP: Skipped: " + shownName + " already exists (-o overwrites)");
-            ++problems;
+            problem(1);
             continue;
         }
-        std::string data;
-        Text problem;
-        if (!ReadMember(za, m, &data, problem)) {
-            ToolPrint("  PKUNZIP: Warning! " + shownName + " " + problem + "; not extracted");
-            ++problems;
+        std::string why = WriteMember(file, others, *m, dir, target);
+        if (!why.empty()) {
+            ToolPrint("  PKUNZIP: Warning! " + PrintableName(m->name) + " " + why + "; not extracted");
+            problem(why == "cannot be written" ? 1 : 3);
             continue;
         }
-        if (!HostWriteFileAtomically(target, data)) {
-            ToolPrint("  PKUNZIP: Cannot write " + destinationShown + shownName);
-            ++problems;
-            continue;
-        }
-        if (m.stat.valid & ZIP_STAT_MTIME) {
-            struct timeval times[2] = {{m.stat.mtime, 0}, {m.stat.mtime, 0}};
-            utimes(target.c_str(), times);
-        }
-        const char* verb = exists ? "  Overwriting: "
-                           : m.stat.comp_method == ZIP_CM_STORE ? "  Extracting: " : "  Inflating: ";
+        const char* verb = exists ? "  Overwriting: " : m->method == 0 ? "  Extracting: " : "  Inflating: ";
         ToolPrint(verb + destinationShown + shownName);
     }
-    return problems == 0 ? 0 : 1;
+    return result;
+}
+
+// The exact list beside a list file, when there is one and it was written for this archive.
+void ReadExactList(const Text& listFile, const std::string& archiveHost, MemberRequest& request) {
+    Text exactFile = ExactListNameFor(listFile);
+    std::string content;
+    if (!DataFileExists(exactFile) || !ReadDataFile(exactFile, content)) return;
+    Text archive;
+    std::vector<ExactMember> exact;
+    if (!ParseExactList(content, archive, exact)) {
+        ToolPrint("  PKUNZIP: Warning! " + exactFile + " cannot be read; the names of " + listFile + " are used");
+        return;
+    }
+    if (SameHostFile(ToolHostPath(archive), archiveHost)) request.exact = std::move(exact);
 }
 
 }  // namespace
@@ -228,22 +324,25 @@ int Extract(zip_t* za, const std::vector<Member>& members, const Options& o,
 int RunPkunzip(const TextArray& arguments) {
     Options o;
     Text archiveArg, destinationArg;
-    TextArray specs;
+    TextArray listFiles;
+    MemberRequest request;
     for (const Text& a : arguments) {
         if (a.size() > 1 && a[0] == '-') {
             ParseOption(a, o);
         } else if (archiveArg.empty()) {
             archiveArg = a;
         } else if (a[0] == '@') {
-            if (!ReadToolListFile(a.substr(1), " ", specs)) {
+            request.listGiven = true;
+            listFiles.push_back(a.substr(1));
+            if (!ReadToolListFile(a.substr(1), " ", request.specs)) {
                 ToolPrint("  PKUNZIP: Cannot read list file " + a.substr(1));
                 return 2;
             }
-        } else if (destinationArg.empty() && specs.empty() &&
+        } else if (destinationArg.empty() && request.specs.empty() &&
                    (LooksLikeDirectory(a) || HostIsDirectory(ToolHostPath(a)))) {
             destinationArg = a;
         } else {
-            specs.push_back(a);
+            request.specs.push_back(a);
         }
     }
     if (archiveArg.empty()) {
@@ -254,53 +353,47 @@ int RunPkunzip(const TextArray& arguments) {
     std::string archiveHost = ToolHostPath(archiveArg);
     ToolPrint("");
     ToolPrint("  Searching ZIP: " + archiveArg);
-    if (archiveHost.empty() || !HostIsFile(archiveHost)) {
+    ArchiveFile file;
+    if (archiveHost.empty() || !HostIsFile(archiveHost) || !file.Open(archiveHost)) {
         ToolPrint("  PKUNZIP: " + archiveArg + " not found");
         return 2;
     }
-    int error = 0;
-    zip_t* za = zip_open(archiveHost.c_str(), ZIP_RDONLY | (o.mode == Mode::Test ? ZIP_CHECKCONS : 0), &error);
-    if (za == nullptr) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, error);
-        ToolPrint("  PKUNZIP: " + archiveArg + " is damaged or not a ZIP file (" + zip_error_strerror(&e) + ")");
-        zip_error_fini(&e);
+    // listing, testing and extracting read the archive by the same rules
+    ArchiveDirectory dir = ReadArchive(file.size, file.read);
+    if (!dir.ok) {
+        ToolPrint("  PKUNZIP: " + archiveArg + " is damaged or not a ZIP file (" + dir.problem + ")");
         return 3;
     }
+    if (dir.prepended > 0)
+        ToolPrint("  PKUNZIP: Warning! " + std::to_string(dir.prepended) + " extra bytes before the archive");
+    for (const Text& list : listFiles) ReadExactList(list, archiveHost, request);
 
-    std::vector<Member> members;
-    std::vector<bool> specUsed(specs.size(), false);
-    zip_int64_t count = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        Member m{zip_uint64_t(i), "", {}};
-        const char* name = zip_get_name(za, m.index, ZIP_FL_ENC_RAW);
-        if (name == nullptr || zip_stat_index(za, m.index, ZIP_FL_ENC_RAW, &m.stat) != 0) continue;
-        m.name = name;
-        bool wanted = specs.empty();
-        for (size_t s = 0; s < specs.size(); ++s)
-            if (MemberSpecMatches(specs[s], m.name)) wanted = specUsed[s] = true;
-        if (wanted) members.push_back(m);
-    }
-    for (size_t s = 0; s < specs.size(); ++s)
-        if (!specUsed[s]) ToolPrint("  PKUNZIP: Warning! file " + specs[s] + " not found in the archive");
+    std::vector<std::string> names;
+    names.reserve(dir.members.size());
+    for (const ArchiveMember& m : dir.members) names.push_back(m.name);
+    MemberChoice choice = ChooseMembers(names, request);
+    std::vector<const ArchiveMember*> members;
+    for (size_t i = 0; i < dir.members.size(); ++i)
+        if (choice.chosen[i]) members.push_back(&dir.members[i]);
+    for (const std::string& missing : choice.unmatched)
+        ToolPrint("  PKUNZIP: Warning! file " + PrintableName(missing) + " not found in the archive");
+    int result = choice.unmatched.empty() ? 0 : 1;
+    OtherMethods others(archiveHost);
 
-    int result = 0;
     if (o.mode == Mode::List) {
         List(members, o);
     } else if (o.mode == Mode::Test) {
-        result = Test(za, members, archiveArg);
+        result = std::max(result, Test(file, others, members, archiveArg));
     } else {
         std::string destination = destinationArg.empty() ? ToolCurrentDirectory() : ToolHostPath(destinationArg);
         while (destination.size() > 1 && destination.back() == '/') destination.pop_back();
         if (destination.empty() || !HostIsDirectory(destination)) {
             ToolPrint("  PKUNZIP: Destination directory " + destinationArg + " not found");
-            result = 2;
-        } else {
-            Text shown = destinationArg;
-            if (!shown.empty() && !LooksLikeDirectory(shown)) shown += ToolStandalone() ? "/" : "\\";
-            result = Extract(za, members, o, destination, shown);
+            return 2;
         }
+        Text shown = destinationArg;
+        if (!shown.empty() && !LooksLikeDirectory(shown)) shown += ToolStandalone() ? "/" : "\\";
+        result = std::max(result, Extract(file, others, members, o, destination, shown));
     }
-    zip_discard(za);
     return result;
 }

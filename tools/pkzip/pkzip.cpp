@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/file_search.h"
 #include "ziplib/names.h"
 #include "ziplib/ratio.h"
 #include "ziplib/toolio.h"
@@ -71,26 +72,29 @@ void ExpandArgument(const Text& argument, const Options& o, std::vector<Input>& 
         return;
     }
     Text dirPart = argument.substr(0, argument.size() - base.size());
-    Text dirPath = dirPart;
-    if (dirPath.size() > 1 && (dirPath.back() == '\\' || dirPath.back() == '/') &&
-        dirPath[dirPath.size() - 2] != ':')
-        dirPath.pop_back();
-    std::string hostDir = dirPath.empty() ? ToolCurrentDirectory()
-                          : ToolStandalone() ? dirPath : DosPathToHost(dirPath);
-    DIR* d = hostDir.empty() ? nullptr : opendir(hostDir.c_str());
     size_t before = inputs.size();
-    if (d != nullptr) {
-        std::vector<std::pair<Text, std::string>> found;
-        while (dirent* e = readdir(d)) {
-            std::string host = hostDir + "/" + e->d_name;
-            if (!HostIsFile(host)) continue;
-            Text shown = ToolStandalone() ? Text(e->d_name) : DosNameForHost(hostDir, e->d_name);
-            if (WildcardMatch(base, shown)) found.push_back({shown, host});
+    std::vector<std::pair<Text, std::string>> found;
+    if (ToolStandalone()) {
+        Text dirPath = dirPart;
+        if (dirPath.size() > 1 && dirPath.back() == '/') dirPath.pop_back();
+        std::string hostDir = dirPath.empty() ? std::string(".") : dirPath;
+        if (DIR* d = opendir(hostDir.c_str())) {
+            while (dirent* e = readdir(d)) {
+                std::string host = hostDir + "/" + e->d_name;
+                if (HostIsFile(host) && WildcardMatch(base, e->d_name)) found.push_back({e->d_name, host});
+            }
+            closedir(d);
         }
-        closedir(d);
-        std::sort(found.begin(), found.end());
-        for (auto& [shown, host] : found) inputs.push_back({host, MemberNameFor(dirPart + shown, o)});
+    } else {
+        // the DOS search itself, so "*.*" takes names without an extension as DOS does
+        Text spec = dirPart.empty() ? ToolCurrentDosPath(base) : argument;
+        SearchFiles(spec, false, [&found](const FoundFile& f) {
+            found.push_back({f.dosName, f.hostDirectory + "/" + f.hostName});
+            return true;
+        });
     }
+    std::sort(found.begin(), found.end());
+    for (auto& [shown, host] : found) inputs.push_back({host, MemberNameFor(dirPart + shown, o)});
     if (inputs.size() == before) missing.push_back(argument);
 }
 
@@ -142,7 +146,7 @@ int RunPkzip(const TextArray& arguments) {
     }
     ToolPrint("");
     ToolPrint((HostIsFile(archiveHost) ? "  Updating ZIP: " : "  Creating ZIP: ") + archiveArg);
-    for (const Text& m : missing) ToolPrint("  PKZIP: Warning! file " + m + " not found");
+    for (const Text& m : missing) ToolPrint("  PKZIP: Warning! file " + PrintableName(m) + " not found");
 
     struct stat archiveStat {};
     bool archiveExists = stat(archiveHost.c_str(), &archiveStat) == 0;
@@ -186,7 +190,7 @@ int RunPkzip(const TextArray& arguments) {
                             : zip_file_add(za, in.member.c_str(), src, ZIP_FL_ENC_CP437);
         if (index < 0) {
             if (src != nullptr) zip_source_free(src);
-            ToolPrint("  PKZIP: Cannot add " + in.member + ": " + zip_strerror(za));
+            ToolPrint("  PKZIP: Cannot add " + PrintableName(in.member) + ": " + zip_strerror(za));
             ++problems;
             continue;
         }
@@ -214,7 +218,7 @@ int RunPkzip(const TextArray& arguments) {
             shown += zs.comp_method == ZIP_CM_STORE ? "Storing, done."
                      : "Deflating (" + PercentText(zs.size, zs.comp_size) + "), done.";
         }
-        ToolPrint(shown);
+        ToolPrint(PrintableName(shown));
     }
     if (written != nullptr) zip_close(written);
     if (report.empty()) ToolPrint("  PKZIP: Nothing to do!");

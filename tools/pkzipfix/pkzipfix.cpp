@@ -2,8 +2,11 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
+#include "ziplib/names.h"
 #include "ziplib/toolio.h"
 #include "ziplib/zipformat.h"
 
@@ -15,28 +18,52 @@ bool IsSignatureAt(const std::string& b, size_t at, uint32_t signature) {
     return at + 4 <= b.size() && Get32(b, at) == signature;
 }
 
+// Where the records of an archive are, found in one pass, so that finding the end of each
+// entry costs a lookup instead of a walk to the next header (a crafted archive of many
+// overlapping headers would make the walks quadratic).
+struct RecordIndex {
+    std::vector<size_t> headers;  // local, central and end signatures, in order
+    // data start -> the first descriptor whose compressed size reaches back to it
+    std::unordered_map<size_t, size_t> descriptorFor;
+
+    explicit RecordIndex(const std::string& b) {
+        for (size_t q = b.find("PK"); q != std::string::npos; q = b.find("PK", q + 1)) {
+            if (IsSignatureAt(b, q, kDataDescriptorSignature) && q + 16 <= b.size()) {
+                size_t compressed = Get32(b, q + 8);
+                if (compressed <= q) descriptorFor.emplace(q - compressed, q);
+            }
+            if (IsSignatureAt(b, q, kLocalHeaderSignature) || IsSignatureAt(b, q, kCentralHeaderSignature) ||
+                IsSignatureAt(b, q, kEndRecordSignature))
+                headers.push_back(q);
+        }
+    }
+    // The first header at or after a position, npos when there is none.
+    size_t NextHeader(size_t from) const {
+        auto it = std::lower_bound(headers.begin(), headers.end(), from);
+        return it == headers.end() ? std::string::npos : *it;
+    }
+};
+
 // The end of an entry whose sizes follow its data: a data descriptor whose compressed size
-// equals the distance from the data start, with or without its own signature.
-bool FindDescriptor(const std::string& b, size_t dataStart, RecoveredMember& m) {
-    for (size_t q = b.find("PK", dataStart); q != std::string::npos; q = b.find("PK", q + 1)) {
-        if (IsSignatureAt(b, q, kDataDescriptorSignature) && q + 16 <= b.size() &&
-            Get32(b, q + 8) == q - dataStart) {
-            m.crc = Get32(b, q + 4);
-            m.compressedSize = Get32(b, q + 8);
-            m.size = Get32(b, q + 12);
-            m.end = q + 16;
-            return true;
-        }
-        bool next = IsSignatureAt(b, q, kLocalHeaderSignature) || IsSignatureAt(b, q, kCentralHeaderSignature) ||
-                    IsSignatureAt(b, q, kEndRecordSignature);
-        if (next && q >= dataStart + 12 && Get32(b, q - 8) == q - 12 - dataStart) {
-            m.crc = Get32(b, q - 12);
-            m.compressedSize = Get32(b, q - 8);
-            m.size = Get32(b, q - 4);
-            m.end = q;
-            return true;
-        }
-        if (next) return false;  // the descriptor comes before the next header
+// equals the distance from the data start, with or without its own signature, before the next
+// header.
+bool FindDescriptor(const std::string& b, const RecordIndex& index, size_t dataStart, RecoveredMember& m) {
+    size_t next = index.NextHeader(dataStart);
+    auto signed_ = index.descriptorFor.find(dataStart);
+    if (signed_ != index.descriptorFor.end() && signed_->second < next) {
+        size_t q = signed_->second;
+        m.crc = Get32(b, q + 4);
+        m.compressedSize = Get32(b, q + 8);
+        m.size = Get32(b, q + 12);
+        m.end = q + 16;
+        return true;
+    }
+    if (next != std::string::npos && next >= dataStart + 12 && Get32(b, next - 8) == next - 12 - dataStart) {
+        m.crc = Get32(b, next - 12);
+        m.compressedSize = Get32(b, next - 8);
+        m.size = Get32(b, next - 4);
+        m.end = next;
+        return true;
     }
     return false;
 }
@@ -45,12 +72,12 @@ bool FindDescriptor(const std::string& b, size_t dataStart, RecoveredMember& m) 
 
 std::vector<RecoveredMember> ScanLocalHeaders(const std::string& b) {
     std::vector<RecoveredMember> found;
-    const char kSig[] = {'P', 'K', 3, 4};
+    RecordIndex index(b);
     size_t pos = 0;
-    while (found.size() < 0xFFFF) {
-        size_t at = b.find(std::string(kSig, 4), pos);
-        if (at == std::string::npos || at + kLocalHeaderSize > b.size()) break;
-        pos = at + 4;
+    for (size_t at : index.headers) {
+        if (found.size() >= 0xFFFF) break;
+        if (at < pos || !IsSignatureAt(b, at, kLocalHeaderSignature)) continue;
+        if (at + kLocalHeaderSize > b.size()) break;
         uint32_t flags = Get16(b, at + 6);
         uint32_t n = Get16(b, at + 26), e = Get16(b, at + 28);
         size_t dataStart = at + kLocalHeaderSize + n + e;
@@ -59,7 +86,7 @@ std::vector<RecoveredMember> ScanLocalHeaders(const std::string& b) {
         m.name = b.substr(at + kLocalHeaderSize, n);
         m.localOffset = at;
         if (flags & kHasDescriptor) {
-            if (!FindDescriptor(b, dataStart, m)) continue;
+            if (!FindDescriptor(b, index, dataStart, m)) continue;
         } else {
             m.crc = Get32(b, at + 14);
             m.compressedSize = Get32(b, at + 18);
@@ -118,6 +145,10 @@ int RunPkzipFix(const TextArray& arguments) {
         return 1;
     }
     std::string archive;
+    if (ArgumentFileSize(name) > kWholeArchiveLimit) {
+        ToolPrint("  PKZIPFIX: " + name + " is too large to repair");
+        return 3;
+    }
     if (!ReadArgumentFile(name, archive)) {
         ToolPrint("  PKZIPFIX: " + name + " not found");
         return 2;
@@ -152,7 +183,7 @@ int RunPkzipFix(const TextArray& arguments) {
             }
         }
         if (!whole) ++damaged;
-        ToolPrint((whole ? "  Recovered: " : "  Recovered (fails CRC check): ") + members[i].name);
+        ToolPrint((whole ? "  Recovered: " : "  Recovered (fails CRC check): ") + PrintableName(members[i].name));
     }
     if (za != nullptr) zip_discard(za);
     ToolPrint("  PKZIPFIX: " + std::to_string(members.size()) + " file(s) written to PKFIXED.ZIP" +

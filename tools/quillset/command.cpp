@@ -11,7 +11,14 @@ int QuillsetCommand(const TextArray& arguments) {
         editor.directory = argument;
         editor.prompt = Editor::Prompt::FileName;
     } else if (!editor.Open(argument)) {
+        // Started from the graphics screen, the refusal needs the text screen and a key to be read.
+        const bool fromGraphics = !InTextMode();
+        if (fromGraphics) EnterTextMode();
         ProgramPrintLine("QUILLSET: " + editor.message);
+        if (fromGraphics) {
+            ProgramPrintText("Press any key to continue . . .");
+            while (ReadKey().empty()) {}
+        }
         return 2;
     }
     // the editor is started from the graphics screen and brings up its own text screen

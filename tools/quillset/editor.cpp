@@ -59,19 +59,31 @@ std::string Editor::Content() const {
 
 bool Editor::Open(const Text& filePath) {
     path = filePath;
-    std::string content;
-    if (ReadWholeFile(filePath, content)) {
-        Load(content);
-        message.clear();
-        return true;
-    }
-    if (LastErrorNumber() == 53) {
+    const int64_t size = HostFileSize(filePath);
+    if (size < 0 && LastErrorNumber() == 53) {
         Load({});
         message = "New file.";
         return true;
     }
-    message = "Cannot read " + filePath + " (error " + std::to_string(LastErrorNumber()) + ")";
-    return false;
+    const Text tooLarge = filePath + " is too large to edit (at most " + std::to_string(kMaxEditBytes) +
+                          " bytes and " + std::to_string(kMaxEditLines) + " lines)";
+    if (size > kMaxEditBytes) {
+        message = tooLarge;
+        return false;
+    }
+    // read no more than the limit, whatever the size said (a file that grows, a device)
+    std::string content;
+    if (size < 0 || !ReadFileRange(filePath, 0, kMaxEditBytes + 1, content)) {
+        message = "Cannot read " + filePath + " (error " + std::to_string(LastErrorNumber()) + ")";
+        return false;
+    }
+    if (int64_t(content.size()) > kMaxEditBytes || std::count(content.begin(), content.end(), '\n') >= kMaxEditLines) {
+        message = tooLarge;
+        return false;
+    }
+    Load(content);
+    message.clear();
+    return true;
 }
 
 bool Editor::Save() {

@@ -12,6 +12,9 @@
 
 constexpr int kEditRows = kTextRows - 1;  // the top row is the status line
 constexpr uint8_t kEditTextColour = 0x17, kEditStatusColour = 0x70;
+// The largest file the editor takes: its text is held whole, a line costing more than its bytes.
+constexpr int64_t kMaxEditBytes = int64_t(16) << 20;
+constexpr int64_t kMaxEditLines = int64_t(1) << 20;
 
 struct Editor {
     enum class Prompt { None, FileName, LeaveUnsaved };
@@ -35,7 +38,8 @@ struct Editor {
 
     void Load(const std::string& content);
     std::string Content() const;  // CR LF between lines and after a last line with text
-    // Opens the named file (missing: a new file). False with message when it cannot be read.
+    // Opens the named file (missing: a new file). False with message when it cannot be read
+    // or is larger than the editor holds.
     bool Open(const Text& filePath);
     // One key; false when the editor is to end.
     bool HandleKey(const Text& key);

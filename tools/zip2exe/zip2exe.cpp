@@ -85,6 +85,10 @@ int RunZip2Exe(const TextArray& arguments) {
     Text exeName = name.substr(0, name.size() - (base.size() - base.rfind('.'))) +
                    (base.back() >= 'a' && base.back() <= 'z' ? ".exe" : ".EXE");
     std::string archive;
+    if (ArgumentFileSize(name) > kWholeArchiveLimit) {
+        ToolPrint("  ZIP2EXE: " + name + " is too large to convert");
+        return 3;
+    }
     if (!ReadArgumentFile(name, archive)) {
         ToolPrint("  ZIP2EXE: " + name + " not found");
         return 2;

@@ -67,3 +67,21 @@ bool MemberSpecMatches(const std::string& spec, const std::string& memberName) {
     }
     return false;
 }
+
+namespace {
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
+}  // namespace
+
+Text PrintableName(const std::string& name) {
+    Text shown = name;
+    for (char& c : shown)
+        if (IsControl(c)) c = '?';
+    return shown;
+}
+
+std::string DiskComponent(const std::string& component) {
+    std::string disk = component;
+    for (char& c : disk)
+        if (IsControl(c)) c = '_';
+    return disk;
+}

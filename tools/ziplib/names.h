@@ -16,3 +16,9 @@ bool WildcardMatch(const std::string& pattern, const std::string& name);
 // matches the whole name or its last component; a 12-character entry, as the archive viewer
 // writes for a longer name, also matches the names it begins.
 bool MemberSpecMatches(const std::string& spec, const std::string& memberName);
+// A member name as printed: control characters (00h-1Fh, 7Fh) shown as "?", so a hostile
+// name cannot drive the terminal or split a line.
+Text PrintableName(const std::string& name);
+// A path component as created on disk: control characters replaced by "_", so no file is
+// ever created under a name holding one.
+std::string DiskComponent(const std::string& component);

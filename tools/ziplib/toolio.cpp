@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 
 #include "platform/dos.h"
 #include "platform/programs.h"
+#include "platform/textops.h"
+#include "ziplib/names.h"
 
 namespace {
 
@@ -43,6 +46,12 @@ Text CurrentDosDirectory() {
     return path;
 }
 
+
+bool HostExists(const std::string& hostPath) {
+    struct stat st;
+    return !hostPath.empty() && lstat(hostPath.c_str(), &st) == 0;
+}
+
 // A DOS path whose last component may not exist yet.
 std::string ResolveDosPath(const Text& dosPath) {
     Text path = dosPath;
@@ -64,12 +73,19 @@ std::string ResolveDosPath(const Text& dosPath) {
 
 }  // namespace
 
+Text ToolCurrentDosPath(const Text& name) {
+    Text dir = CurrentDosDirectory();
+    return dir.back() == '\\' ? dir + name : dir + "\\" + name;
+}
+
 void SetToolStandalone(bool standalone) { g_standalone = standalone; }
 bool ToolStandalone() { return g_standalone; }
 
 void ToolPrint(const Text& line) {
     if (g_standalone) {
-        fwrite(line.data(), 1, line.size(), stdout);
+        // whatever a line quotes (an argument, a name), the terminal gets no control character
+        const Text shown = PrintableName(line);
+        fwrite(shown.data(), 1, shown.size(), stdout);
         fputc('\n', stdout);
     } else {
         ProgramPrintLine(line);
@@ -85,22 +101,21 @@ std::string ToolHostPath(const Text& argument) {
     if (argument.empty()) return "";
     if (g_standalone) return argument;
     if (!IsBareName(argument)) return ResolveDosPath(argument);
-    std::string current = ToolCurrentDirectory();
-    std::string here = current.empty() ? "" : FindInDirectory(current, argument);
-    if (!here.empty()) return here;
+    std::string here = ResolveDosPath(ToolCurrentDosPath(argument));
+    if (HostExists(here)) return here;
+    // a program file found in the working directory (a self-extracting archive) is named bare;
+    // no other file of the working directory is ever taken for a user's file
+    Text upper = argument;
+    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    if (!EndsWith(upper, ".EXE") && !EndsWith(upper, ".COM")) return here;
     std::string work = FindInDirectory(WorkingDirectory(), argument);
-    if (!work.empty()) return work;
-    return current.empty() ? "" : current + "/" + argument;
+    return work.empty() ? here : work;
 }
 
 std::string ToolOutputPath(const Text& argument) {
     if (argument.empty()) return "";
     if (g_standalone) return argument;
-    if (!IsBareName(argument)) return ResolveDosPath(argument);
-    std::string current = ToolCurrentDirectory();
-    if (current.empty()) return "";
-    std::string here = FindInDirectory(current, argument);
-    return here.empty() ? current + "/" + argument : here;
+    return ResolveDosPath(IsBareName(argument) ? ToolCurrentDosPath(argument) : argument);
 }
 
 Text ToolBaseName(const Text& path) {
@@ -125,9 +140,32 @@ bool ReadArgumentFile(const Text& argument, std::string& content) {
     return !host.empty() && HostReadFile(host, content);
 }
 
+int64_t ArgumentFileSize(const Text& argument) {
+    std::string host = ToolHostPath(argument);
+    struct stat st;
+    if (host.empty() || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return int64_t(st.st_size);
+}
+
+bool ReadDataFile(const Text& argument, std::string& content) {
+    if (g_standalone) return HostReadFile(argument, content);
+    return ReadWholeFile(argument, content);
+}
+
+bool DataFileExists(const Text& argument) {
+    if (g_standalone) return HostIsFile(argument);
+    return FileExists(argument) == kTrue;
+}
+
+bool SameHostFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return !a.empty() && !b.empty() && stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool ReadToolListFile(const Text& argument, const char* blanks, TextArray& entries) {
     std::string content;
-    if (!ReadArgumentFile(argument, content)) return false;
+    if (!ReadDataFile(argument, content)) return false;
     Text trailing = Text("\r") + blanks;
     size_t start = 0;
     while (start < content.size()) {

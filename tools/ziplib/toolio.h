@@ -9,12 +9,15 @@ void SetToolStandalone(bool standalone);
 bool ToolStandalone();
 void ToolPrint(const Text& line);
 
-// The host path of a path argument. A bare name that is not in the current DOS directory is
-// taken from the working directory (list files such as @ZIPLIST.DAT live there). A name that
-// does not exist yet resolves to where it would be created. Empty when it cannot resolve.
+// The host path of a path argument, resolved by the platform (aliases included); a bare name
+// is in the current DOS directory (a .EXE or .COM missing there: the working directory, where
+// the interpreter also finds programs). A name that does not exist yet resolves to where it would be created. Empty when
+// it cannot resolve.
 std::string ToolHostPath(const Text& argument);
 // The host path of a file a tool writes: a bare name is in the current DOS directory.
 std::string ToolOutputPath(const Text& argument);
+// A bare name as a DOS path of the current DOS directory, for the platform to resolve.
+Text ToolCurrentDosPath(const Text& name);
 // The host directory that stands for the current DOS directory.
 std::string ToolCurrentDirectory();
 // The last component of a DOS or host path.
@@ -26,7 +29,18 @@ Text WithDefaultExtension(const Text& path, const Text& ext);
 Text FirstFileArgument(const TextArray& arguments, const Text& ext);
 // Reads the whole file a path argument names (resolved as ToolHostPath does).
 bool ReadArgumentFile(const Text& argument, std::string& content);
-// Appends the entries of a list file (@LIST), one a line, with the blanks (and a trailing
+// The tools that rewrite an archive in memory (ZIP2EXE, PKZIPFIX) take none larger than this,
+// so a huge file is refused instead of exhausting the program's memory.
+constexpr int64_t kWholeArchiveLimit = int64_t(1) << 30;
+// The size of the file a path argument names; -1 when there is none.
+int64_t ArgumentFileSize(const Text& argument);
+// The program's own data files named in a command line (@ZIPLIST.DAT and its exact list): a
+// bare name is always the working directory's file, never one of the current DOS directory.
+bool ReadDataFile(const Text& argument, std::string& content);
+bool DataFileExists(const Text& argument);
+// Whether two host paths name the same file.
+bool SameHostFile(const std::string& a, const std::string& b);
+// Appends the entries of a list file (@LIST, read as ReadDataFile reads), one a line, with the blanks (and a trailing
 // carriage return) trimmed from both ends; empty lines are passed over. False when the file
 // cannot be read.
 bool ReadToolListFile(const Text& argument, const char* blanks, TextArray& entries);
