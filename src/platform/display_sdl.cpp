@@ -13,6 +13,7 @@
 
 #include "platform/display.h"
 #include "platform/errors.h"
+#include "platform/frame_areas.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -34,8 +35,6 @@ constexpr int kArrowRows = int(sizeof kArrow / sizeof kArrow[0]);
 constexpr int kArrowColumns = 12;
 constexpr int kCellWidth = 8, kCellHeight = 16;
 
-// More separate changed areas than this are sent as one.
-constexpr size_t kMostAreas = 16;
 // The old image's window goes at the latest this long after the new one showed.
 constexpr Uint32 kHandOverMs = 250;
 
@@ -60,61 +59,12 @@ bool ShowsOnADisplay(std::string& error) {
     return false;
 }
 
-// A rectangle of the 640 x 480 picture, corners included.
-struct Area {
-    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
-    bool Empty() const { return x2 < x1 || y2 < y1; }
-};
-
 constexpr Area kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
-
-Area Clipped(Area a) {
-    a.x1 = std::max(a.x1, 0);
-    a.y1 = std::max(a.y1, 0);
-    a.x2 = std::min(a.x2, kScreenWidth - 1);
-    a.y2 = std::min(a.y2, kScreenHeight - 1);
-    return a;
-}
-
-// Where two frames differ: one area per run of changed rows, spanning that run's changed
-// columns; too many runs become their bounding box.
-void ChangedAreas(const uint8_t* before, const uint8_t* after, std::vector<Area>& areas) {
-    Area run;
-    for (int y = 0; y <= kScreenHeight; ++y) {
-        const size_t at = size_t(y) * kScreenWidth;
-        if (y == kScreenHeight || memcmp(before + at, after + at, kScreenWidth) == 0) {
-            if (!run.Empty()) areas.push_back(run);
-            run = Area{};
-            continue;
-        }
-        int first = 0, last = kScreenWidth - 1;
-        while (before[at + first] == after[at + first]) ++first;
-        while (before[at + last] == after[at + last]) --last;
-        if (run.Empty()) run = Area{first, y, last, y};
-        run = Area{std::min(run.x1, first), run.y1, std::max(run.x2, last), y};
-    }
-    if (areas.size() <= kMostAreas) return;
-    Area box = areas.front();
-    for (const Area& a : areas)
-        box = Area{std::min(box.x1, a.x1), std::min(box.y1, a.y1), std::max(box.x2, a.x2), std::max(box.y2, a.y2)};
-    areas.assign(1, box);
-}
 
 Area PointerArea(const PointerState& p) {
     if (!p.visible) return Area{};
-    if (p.textCell) return Clipped({p.cellX, p.cellY, p.cellX + kCellWidth - 1, p.cellY + kCellHeight - 1});
-    return Clipped({p.x, p.y, p.x + kArrowColumns - 1, p.y + kArrowRows - 1});
-}
-
-// The picture in the window: the largest whole multiple of 640 x 480 that fits, centred.
-struct Layout {
-    int scale = 0, x = 0, y = 0;
-    bool operator==(const Layout&) const = default;
-};
-
-Layout LayoutFor(int width, int height) {
-    int scale = std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
-    return {scale, (width - kScreenWidth * scale) / 2, (height - kScreenHeight * scale) / 2};
+    if (p.textCell) return ClippedToScreen({p.cellX, p.cellY, p.cellX + kCellWidth - 1, p.cellY + kCellHeight - 1});
+    return ClippedToScreen({p.x, p.y, p.x + kArrowColumns - 1, p.y + kArrowRows - 1});
 }
 
 // The placement the previous image left for this one, if any. Only an inherited socket can be
