@@ -88,7 +88,7 @@ void LoadFileList(const Text& path, const Text& searchSpec) {
         list.totalBytes += size;
         int attributes = 0;
         if (showAttributes) {
-            attributes = name.empty() ? -1 : GetFileAttributes(directory + name);
+            attributes = name.empty() ? -1 : ListedFileAttributes(directory + name);
             DrawLabelAt(std::to_string(i), 542, 415, 12, 0);
         }
         FinishFileEntry(line, showAttributes, attributes);

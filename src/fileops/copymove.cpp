@@ -117,6 +117,10 @@ void CopyOrMoveMarked(FileList& list, const Text& sourceDir, const Text& destDir
 
     HidePointer();
     DrawProgressPanel(list, sourceDir, destDir, verb, destSize);
+    struct CopyRun {
+        CopyRun() { BeginCopyRun(); }
+        ~CopyRun() { EndCopyRun(); }
+    } run;
 
     int filesDone = 0;
     int64_t bytesDone = 0;
@@ -150,7 +154,8 @@ void CopyOrMoveMarked(FileList& list, const Text& sourceDir, const Text& destDir
                 LogUserAction("Copy File: " + sourceDir + name + " to " + destDir + name);
             } else {
                 LogUserAction("Moved File: " + sourceDir + name + " to " + destDir + name);
-                DeleteFile(sourceDir + name);
+                // only the file that was copied: one saved over it meanwhile stays
+                DeleteCopiedSource(sourceDir + name);
             }
             FillBox(206, 299, 440, 318, 0);
             ShowValue(kDone, name);

@@ -83,8 +83,23 @@ Text AliasWithNumber(const std::string& hostName, int number) {
 }
 
 std::vector<Text> DosNamesForDirectory(const std::vector<std::string>& hostNames) {
+    return DosNamesForDirectory(hostNames, GivenDosNames{});
+}
+
+std::vector<Text> DosNamesForDirectory(const std::vector<std::string>& hostNames, const GivenDosNames& given) {
     const size_t n = hostNames.size();
     std::vector<Text> names(n);
+    auto givenName = [&](size_t i) -> const Text* {
+        if (given.empty()) return nullptr;
+        auto it = given.find(hostNames[i]);
+        return it == given.end() ? nullptr : &it->second;
+    };
+    // Of the valid 8.3 names sharing one upper-case form: the one already in upper case, then
+    // the one holding it from before, then the bytewise smallest.
+    auto rank = [&](size_t i) {
+        const Text* g = givenName(i);
+        return (hostNames[i] == names[i] ? 2 : 0) + (g && *g == names[i] ? 1 : 0);
+    };
     std::unordered_map<Text, size_t> owner;  // upper-case 8.3 name -> index keeping it
     owner.reserve(n);
     for (size_t i = 0; i < n; ++i) {
@@ -92,10 +107,9 @@ std::vector<Text> DosNamesForDirectory(const std::vector<std::string>& hostNames
         if (names[i].empty()) continue;
         auto [it, fresh] = owner.try_emplace(names[i], i);
         if (fresh) continue;
-        const std::string& held = hostNames[it->second];
-        const std::string& mine = hostNames[i];
-        bool mineUpper = mine == names[i], heldUpper = held == names[i];
-        if ((mineUpper && !heldUpper) || (mineUpper == heldUpper && mine < held)) it->second = i;
+        size_t held = it->second;
+        int mine = rank(i), theirs = rank(held);
+        if (mine > theirs || (mine == theirs && hostNames[i] < hostNames[held])) it->second = i;
     }
     std::unordered_set<Text> taken;
     taken.reserve(n);
@@ -106,12 +120,30 @@ std::vector<Text> DosNamesForDirectory(const std::vector<std::string>& hostNames
         else
             needAlias.push_back(i);
     }
-    std::sort(needAlias.begin(), needAlias.end(),
-              [&](size_t a, size_t b) { return hostNames[a] < hostNames[b]; });
+    // names given earlier stay with their files unless an 8.3 host name now holds them
+    std::vector<size_t> newcomers;
     for (size_t i : needAlias) {
+        const Text* g = givenName(i);
+        if (g && !taken.count(*g)) {
+            names[i] = *g;
+            taken.insert(*g);
+        } else {
+            newcomers.push_back(i);
+        }
+    }
+    std::unordered_set<Text> reserved;  // given to files not present now
+    if (!given.empty()) {
+        std::unordered_set<const Text*> present;
+        for (size_t i = 0; i < n; ++i)
+            if (const Text* g = givenName(i)) present.insert(g);
+        for (const auto& entry : given)
+            if (!present.count(&entry.second)) reserved.insert(entry.second);
+    }
+    std::sort(newcomers.begin(), newcomers.end(), [&](size_t a, size_t b) { return hostNames[a] < hostNames[b]; });
+    for (size_t i : newcomers) {
         int number = AliasHash(hostNames[i]);
         Text alias = AliasWithNumber(hostNames[i], number);
-        for (int tries = 0; taken.count(alias) && tries < kAliasNumbers; ++tries)
+        for (int tries = 0; (taken.count(alias) || reserved.count(alias)) && tries < kAliasNumbers; ++tries)
             alias = AliasWithNumber(hostNames[i], ++number);
         taken.insert(alias);
         names[i] = std::move(alias);

@@ -1,6 +1,7 @@
 #pragma once
 // DOS names for host names: upper-case 8.3 names, and stable aliases for everything else.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/text.h"
@@ -19,3 +20,8 @@ Text AliasWithNumber(const std::string& hostName, int number);
 // already in upper case, else the bytewise smallest); all others get aliases, handed out in
 // bytewise name order, a clash taking the next number.
 std::vector<Text> DosNamesForDirectory(const std::vector<std::string>& hostNames);
+// The same with the DOS names given earlier in the run (host name -> DOS name, names no longer
+// present included): a present name keeps its given name unless a host entry named exactly so
+// (an upper-case 8.3 name) now claims it; a new alias never takes a name given to another.
+using GivenDosNames = std::unordered_map<std::string, Text>;
+std::vector<Text> DosNamesForDirectory(const std::vector<std::string>& hostNames, const GivenDosNames& given);

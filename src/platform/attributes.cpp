@@ -77,7 +77,7 @@ int GetFileAttributes(const Text& path) {
     SetLastErrorNumber(0);
     std::string host;
     struct stat st;
-    if (!StatPlainDosPath(path, host, st) && !ResolveExistingForCall(path, host, st)) return -1;
+    if (!ResolveExistingForCall(path, host, st)) return -1;
     return HostAttributes(host, host.substr(host.rfind('/') + 1), st);
 }
 

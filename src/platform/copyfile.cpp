@@ -8,10 +8,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/alias.h"
 #include "platform/attributes.h"
+#include "platform/beneath.h"
 #include "platform/copyfile.h"
 #include "platform/dir_cache.h"
 #include "platform/display.h"
@@ -32,25 +34,48 @@ Text UpperCased(Text s) {
 
 bool DiskFullErrno(int e) { return e == ENOSPC || e == EDQUOT || e == EFBIG; }
 
-// A copy whose target name is the alias of the source keeps the source's host name, so that
-// "Quarterly report.xlsx" arrives under that name and not as QUAR~K3Z.XLS.
-std::string DestinationHostPath(const std::string& sourceHost, const Text& dest) {
+// The destination of a copy: the entry that already has the DOS name, else a new file. A new
+// file whose name is the alias of its source keeps the source's host name, so that "Quarterly
+// report.xlsx" arrives under that name and not as QUAR~K3Z.XLS, unless the destination already
+// holds a file of that host name under another DOS name.
+int DestinationHostPath(const std::string& sourceHost, const Text& dest, std::string& destHost, DosTarget& target) {
+    bool exists = false;
+    int error = ResolveForCreate(dest, BareName::WorkingDirectory, destHost, exists, &target);
+    if (error || exists || target.name.empty()) return error;
     size_t slash = sourceHost.rfind('/');
     std::string sourceDir = slash == 0 ? "/" : sourceHost.substr(0, slash);
     std::string sourceName = sourceHost.substr(slash + 1);
-    size_t cut = dest.find_last_of("\\:");
-    Text destName = cut == Text::npos ? dest : dest.substr(cut + 1);
     Text alias = DosNameForHost(sourceDir, sourceName);
-    if (!alias.empty() && UpperCased(destName) == alias && alias != UpperCased(sourceName)) {
-        Text destDir = cut == Text::npos ? Text() : dest.substr(0, cut + 1);
-        if (destDir.size() > 1 && destDir.back() == '\\' && destDir[destDir.size() - 2] != ':')
-            destDir.pop_back();
-        std::string hostDir = destDir.empty() ? std::string(".") : DosPathToHost(destDir);
-        if (hostDir.empty()) return {};
-        return (hostDir.back() == '/' ? hostDir : hostDir + "/") + sourceName;
-    }
-    return DosPathToHost(dest);
+    if (alias.empty() || UpperCased(target.name) != alias || alias == UpperCased(sourceName)) return 0;
+    std::string kept = JoinHost(target.dir, sourceName);
+    struct stat st;
+    if (lstat(kept.c_str(), &st) != 0 && errno == ENOENT) destHost = kept;
+    return 0;
 }
+
+// The files the current run of copies has created, with the DOS path each was created under:
+// no copy of the run to another name may overwrite one of them.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileIdentity&) const = default;
+};
+struct IdentityHash {
+    size_t operator()(const FileIdentity& f) const { return std::hash<ino_t>()(f.inode) * 31 + f.device; }
+};
+struct CreatedFile {
+    Text dosPath;
+    struct timespec stamp;  // the source's, given to the copy: a later file in its inode differs
+};
+std::unordered_map<FileIdentity, CreatedFile, IdentityHash> g_created;
+constexpr size_t kMaxRemembered = 1'000'000;
+
+// The source of the last successful copy, as it was opened.
+struct CopiedSource {
+    Text dosPath;  // upper case
+    struct stat st;
+};
+CopiedSource g_copied;
 
 // The directory being filled by a run of copies. Each create changes the directory, which
 // would make every following lookup read the whole directory again; instead the copies keep
@@ -123,6 +148,7 @@ struct CopyJob {
     int source = -1, dest = -1;
     std::string destHost;
     bool removePartial = false;
+    std::optional<FileIdentity> created;  // the destination, when this copy created it
 
     int Run(const Text& sourcePath, const Text& destPath, std::vector<char>& buffer);
     int Transfer(std::vector<char>& buffer);
@@ -132,20 +158,29 @@ struct CopyJob {
 int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>& buffer) {
     if (buffer.size() <= 64) return 83;
     if (sourcePath.empty() || sourcePath.size() > kMaxDosPath) return 64;
-    std::string sourceHost = DosPathToHost(sourcePath);
-    if (sourceHost.empty()) return LastErrorNumber() ? LastErrorNumber() : 53;
-    // reading the source need not stamp it; only its owner may ask that
-    source = open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC | O_NOATIME);
-    if (source < 0 && errno == EPERM) source = open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0) return DosErrorFromErrno(errno, false);
+    std::string sourceHost;
     struct stat sourceStat;
+    DosTarget from;
+    if (int error = ResolveExisting(sourcePath, BareName::WorkingDirectory, sourceHost, sourceStat, &from)) return error;
+    // reading the source need not stamp it; only its owner may ask that
+    source = OpenOnDrive(from.drive, sourceHost, O_RDONLY | O_NOATIME);
+    if (source < 0 && errno == EPERM) source = OpenOnDrive(from.drive, sourceHost, O_RDONLY);
+    if (source < 0) return errno == EXDEV ? 53 : DosErrorFromErrno(errno, false);
+    const struct stat found = sourceStat;
     if (fstat(source, &sourceStat) != 0) return DosErrorFromErrno(errno, false);
+    if (sourceStat.st_dev != found.st_dev || sourceStat.st_ino != found.st_ino) return 53;  // replaced meanwhile
     if (S_ISDIR(sourceStat.st_mode)) return 53;
 
     if (destPath.empty() || destPath.size() > kMaxDosPath) return 64;
+    DosTarget to;
     destHost = HostFromFilling(destPath);
-    if (destHost.empty()) destHost = DestinationHostPath(sourceHost, destPath);
-    if (destHost.empty()) return LastErrorNumber() ? LastErrorNumber() : 76;
+    if (!destHost.empty()) {
+        to.drive = DriveHoldingHostPath(destHost);
+    } else if (int error = DestinationHostPath(sourceHost, destPath, destHost, to)) {
+        return error;
+    }
+    if (destHost.empty()) return 76;
+    const Text destDos = UpperCased(destPath);
     struct stat destStat;
     bool fresh = false;  // nothing of that name yet
     if (stat(destHost.c_str(), &destStat) != 0) {
@@ -153,22 +188,33 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
     } else {
         // Truncating the source through a second name would destroy it.
         if (destStat.st_dev == sourceStat.st_dev && destStat.st_ino == sourceStat.st_ino) return 86;
+        // Nor may one copy replace another made by this run under a different name.
+        auto made = g_created.find(FileIdentity{destStat.st_dev, destStat.st_ino});
+        if (made != g_created.end() && made->second.dosPath != destDos &&
+            made->second.stamp.tv_sec == destStat.st_mtim.tv_sec && made->second.stamp.tv_nsec == destStat.st_mtim.tv_nsec)
+            return 58;
         // Read-only refuses the create for every user, root included, as on the PC.
         if (S_ISREG(destStat.st_mode) && HostReadOnly(destHost, destStat)) return 87;
     }
     // A file this open itself creates has no old attributes to drop; O_EXCL makes sure of it.
-    dest = open(destHost.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (fresh ? O_EXCL : 0), 0666);
+    dest = OpenOnDrive(to.drive, destHost, O_WRONLY | O_CREAT | O_TRUNC | (fresh ? O_EXCL : 0), 0666);
     if (dest < 0 && fresh && errno == EEXIST) {
         fresh = false;
-        dest = open(destHost.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        dest = OpenOnDrive(to.drive, destHost, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     }
     if (dest < 0) {
         int e = errno;
-        if (e == EACCES || e == EPERM || e == EISDIR) return RefusedCreateError(destHost);
+        // a name held by a link out of the drive cannot be written through
+        if (e == EACCES || e == EPERM || e == EISDIR || e == EXDEV) return RefusedCreateError(destHost);
         return DosErrorFromErrno(e, true);
     }
     ForgetDirectoryOf(destHost);
     NoteCreated(destPath, destHost);
+    const std::string destName = destHost.substr(destHost.rfind('/') + 1);
+    if (fresh && UpperCased(destName) != UpperCased(to.name) && !to.name.empty())
+        GiveDosName(HostParent(destHost), destName, UpperCased(to.name));
+    struct stat made;
+    if (fresh && fstat(dest, &made) == 0) created = FileIdentity{made.st_dev, made.st_ino};
     // The new file starts with no hidden or system bits of an old file of that name.
     if (!fresh) fremovexattr(dest, "user.DOSATTRIB");
 
@@ -184,7 +230,11 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
     if (int number = Transfer(buffer)) return number;
 
     struct timespec stamps[2] = {sourceStat.st_atim, sourceStat.st_mtim};
-    futimens(dest, stamps);
+    if (futimens(dest, stamps) == 0 && created) {
+        if (g_created.size() > kMaxRemembered) g_created.clear();
+        g_created[*created] = CreatedFile{destDos, sourceStat.st_mtim};
+    }
+    g_copied = CopiedSource{UpperCased(sourcePath), sourceStat};
     return 0;
 }
 
@@ -230,6 +280,7 @@ void CopyJob::Finish() {
             removePartial = true;
         }
         if (removePartial && unlink(destHost.c_str()) == 0) {
+            if (created) g_created.erase(*created);
             ForgetDirectoryOf(destHost);
             g_filling.valid = false;
         }
@@ -247,8 +298,26 @@ int32_t FreeWorkingMemory() {
     return bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
 }
 
+void BeginCopyRun() {
+    g_created.clear();
+    HoldDriveRoots(true);
+}
+
+void EndCopyRun() {
+    g_created.clear();
+    HoldDriveRoots(false);
+}
+
+bool IsLastCopiedSource(const Text& dosPath, const struct stat& st) {
+    const struct stat& was = g_copied.st;
+    return !g_copied.dosPath.empty() && UpperCased(dosPath) == g_copied.dosPath && st.st_dev == was.st_dev &&
+           st.st_ino == was.st_ino && st.st_size == was.st_size && st.st_mtim.tv_sec == was.st_mtim.tv_sec &&
+           st.st_mtim.tv_nsec == was.st_mtim.tv_nsec;
+}
+
 void CopyFile(const Text& source, const Text& dest, std::vector<char>& buffer) {
     // Break checking has no host counterpart; nothing here can prompt the user.
+    g_copied = CopiedSource{};
     CopyJob job;
     int number = job.Run(source, dest, buffer);
     SetLastErrorNumber(number);

@@ -15,6 +15,40 @@ constexpr size_t kMaxCachedEntries = 400'000;
 std::unordered_map<std::string, std::shared_ptr<DirListing>> g_cache;
 size_t g_cachedEntries = 0;
 
+// The DOS names given in this run, per host directory: a name once shown stays with its file.
+std::unordered_map<std::string, GivenDosNames> g_given;
+size_t g_givenEntries = 0;
+
+struct ListedDirectory {
+    std::string hostDirectory;
+    std::shared_ptr<const DirListing> listing;
+    std::vector<ListedFile> files;  // index for index with the listing's entries
+};
+ListedDirectory g_listed;
+
+GivenDosNames& GivenIn(const std::string& path) {
+    if (g_givenEntries > kMaxCachedEntries) {
+        g_given.clear();
+        g_givenEntries = 0;
+    }
+    return g_given[path];
+}
+
+// Keeps the names of a fresh listing, and the names of files gone since as reservations.
+void RememberNames(const std::string& path, const DirListing& listing) {
+    GivenDosNames& given = GivenIn(path);
+    g_givenEntries -= given.size();
+    for (auto it = given.begin(); it != given.end();) {
+        auto holder = listing.byDos.find(it->second);
+        bool heldByAnother = holder != listing.byDos.end() && listing.entries[holder->second].host != it->first;
+        it = heldByAnother ? given.erase(it) : std::next(it);
+    }
+    // an upper-case 8.3 host name holds its name without being remembered
+    for (const auto& e : listing.entries)
+        if (e.host != e.dos) given[e.host] = e.dos;
+    g_givenEntries += given.size();
+}
+
 Text UpperAscii(const Text& t) {
     Text u = t;
     for (char& c : u)
@@ -42,7 +76,9 @@ std::shared_ptr<DirListing> ReadListing(const std::string& path, const struct st
         hosts.push_back(n);
     }
     closedir(d);
-    std::vector<Text> names = DosNamesForDirectory(hosts);
+    auto given = g_given.find(path);
+    std::vector<Text> names = given == g_given.end() ? DosNamesForDirectory(hosts)
+                                                      : DosNamesForDirectory(hosts, given->second);
     listing->byDos.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         listing->entries[i].dos = std::move(names[i]);
@@ -52,6 +88,7 @@ std::shared_ptr<DirListing> ReadListing(const std::string& path, const struct st
     clock_gettime(CLOCK_REALTIME, &now);
     long long age = (now.tv_sec - st.st_mtim.tv_sec) * 1'000'000'000LL + (now.tv_nsec - st.st_mtim.tv_nsec);
     listing->settled = age >= kSettleNanoseconds;
+    RememberNames(path, *listing);
     return listing;
 }
 
@@ -116,4 +153,40 @@ void ForgetDirectoryListing(const std::string& hostDirectory) {
 void ForgetAllDirectoryListings() {
     g_cache.clear();
     g_cachedEntries = 0;
+    g_given.clear();
+    g_givenEntries = 0;
+    g_listed = ListedDirectory{};
+}
+
+void GiveDosName(const std::string& hostDirectory, const std::string& hostName, const Text& dosName) {
+    GivenDosNames& given = GivenIn(hostDirectory);
+    g_givenEntries -= given.size();
+    for (auto it = given.begin(); it != given.end();)
+        it = it->second == dosName && it->first != hostName ? given.erase(it) : std::next(it);
+    given[hostName] = dosName;
+    g_givenEntries += given.size();
+    ForgetDirectoryListing(hostDirectory);
+}
+
+void BeginListedDirectory(const std::string& hostDirectory, std::shared_ptr<const DirListing> listing) {
+    g_listed = ListedDirectory{};
+    g_listed.hostDirectory = hostDirectory;
+    g_listed.files.resize(listing ? listing->entries.size() : 0);
+    g_listed.listing = std::move(listing);
+}
+
+void NoteListedFile(const DirListing::Entry& entry, const struct stat& st) {
+    if (!g_listed.listing || g_listed.files.empty()) return;
+    const auto& entries = g_listed.listing->entries;
+    size_t index = size_t(&entry - entries.data());
+    if (index >= entries.size()) return;
+    g_listed.files[index] = ListedFile{&entry.host, st.st_dev, st.st_ino, st.st_mode};
+}
+
+const ListedFile* FindListedFile(const std::string& hostDirectory, const Text& dosName) {
+    if (!g_listed.listing || hostDirectory != g_listed.hostDirectory) return nullptr;
+    const auto& byDos = g_listed.listing->byDos;
+    auto it = byDos.find(UpperAscii(dosName));
+    if (it == byDos.end() || !g_listed.files[size_t(it->second)].host) return nullptr;
+    return &g_listed.files[size_t(it->second)];
 }

@@ -4,6 +4,7 @@
 // moments of the directory's last change is not trusted for reuse, since a further change in
 // the same timestamp tick would not show.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -37,4 +38,21 @@ std::shared_ptr<const DirListing> GetDirectoryListing(const std::string& hostDir
 // Whether a listing of the directory is kept (it was readable when last read); no host call.
 bool HasDirectoryListing(const std::string& hostDirectory);
 void ForgetDirectoryListing(const std::string& hostDirectory);
+// Forgets the listings, the names given so far and the listed files (a new DOS state).
 void ForgetAllDirectoryListings();
+// A file created under a DOS name keeps that name for the rest of the run.
+void GiveDosName(const std::string& hostDirectory, const std::string& hostName, const Text& dosName);
+
+// The files of the directory last listed with details (what the file list shows), each bound
+// to its host file as found then: a command on one of those DOS names acts on that host file,
+// or fails when the name no longer denotes it.
+struct ListedFile {
+    const std::string* host = nullptr;  // in the listing the files were found in
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+};
+void BeginListedDirectory(const std::string& hostDirectory, std::shared_ptr<const DirListing> listing);
+// entry: an entry of that listing
+void NoteListedFile(const DirListing::Entry& entry, const struct stat& st);
+const ListedFile* FindListedFile(const std::string& hostDirectory, const Text& dosName);

@@ -1,9 +1,11 @@
 // Directories: create, remove, rename, change and report the current one.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/alias.h"
+#include "platform/beneath.h"
 #include "platform/dir_cache.h"
 #include "platform/dos.h"
 #include "platform/dos_state.h"
@@ -51,12 +53,15 @@ void MakeDirectory(const Text& path) {
         SetLastErrorNumber(error);
         return;
     }
-    if (mkdir(host.c_str(), 0777) != 0) {
+    std::string hostName;
+    int parentFd = OpenParentOnDrive(t.drive, host, hostName);
+    if (parentFd < 0 || mkdirat(parentFd, hostName.c_str(), 0777) != 0) {
         int hostError = errno;
         SetLastErrorNumber(hostError == EACCES || hostError == EPERM || hostError == EEXIST
                                ? RefusedCreateError(host)
                                : DosErrorFromErrno(hostError, true));
     }
+    if (parentFd >= 0) close(parentFd);
     ForgetDirectoryListing(t.dir);
 }
 
@@ -76,7 +81,11 @@ void RemoveDirectory(const Text& path) {
         SetLastErrorNumber(error);
         return;
     }
-    if (rmdir(host.c_str()) != 0) SetLastErrorNumber(DosErrorFromErrno(errno, true));
+    std::string name;
+    int parentFd = OpenParentOnDrive(t.drive, host, name);
+    if (parentFd < 0 || unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0)
+        SetLastErrorNumber(DosErrorFromErrno(errno, true));
+    if (parentFd >= 0) close(parentFd);
     ForgetDirectoryOf(host);
 }
 
@@ -158,7 +167,7 @@ void RenameDirectory(const Text& oldPath, const Text& newName) {
             if (to >= 0 && to != from) {
                 SetLastErrorNumber(58);
             } else if (to != from) {
-                int hostError = RenameHostEntry(fromHost, JoinHost(parent, newName));
+                int hostError = RenameHostEntry(drive, fromHost, JoinHost(parent, newName));
                 if (hostError == EEXIST) SetLastErrorNumber(58);
                 else if (hostError == EACCES || hostError == EPERM) SetLastErrorNumber(75);
                 else if (hostError) SetLastErrorNumber(DosErrorFromErrno(hostError, true));

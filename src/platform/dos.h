@@ -22,6 +22,9 @@ void ListFileDetails(TextArray& lines);  // lines[0] holds the search pattern; l
 // after every exact size; this reads either form back (megabytes times 1,000,000).
 int32_t ListedFileSize(const Text& sizeField);
 int GetFileAttributes(const Text& path);
+// GetFileAttributes for a file of the last ListFileDetails, from the details read then (its
+// stored attribute read now); any other path is GetFileAttributes.
+int ListedFileAttributes(const Text& path);
 void SetFileAttributes(const Text& path, int attributes);
 void DeleteFile(const Text& path);
 void RenameFile(const Text& oldPath, const Text& newPath);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/attributes.h"
+#include "platform/beneath.h"
 #include "platform/dir_cache.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
@@ -46,7 +48,11 @@ bool MatchesDosPattern(const Text& pattern, const Text& dosName) {
     return true;
 }
 
-int SearchFiles(const Text& spec, bool withDetails, const std::function<bool(const FoundFile&)>& found) {
+namespace {
+
+// A search through one directory's listing. A link counts as the file it leads to, and only
+// while that lies on the drive; every entry costs at most one stat (links two).
+int Search(const Text& spec, bool withDetails, bool bind, const std::function<bool(const FoundFile&)>& found) {
     DosTarget t;
     int error = ResolveDosParent(spec, t, BareName::WorkingDirectory);
     if (error) return error;
@@ -54,21 +60,46 @@ int SearchFiles(const Text& spec, bool withDetails, const std::function<bool(con
     int hostError = 0;
     auto listing = GetDirectoryListing(t.dir, hostError);
     if (!listing) return DriveErrorFromErrno(t.drive, hostError);
-    int dirFd = -1;
+    if (bind) BeginListedDirectory(t.dir, listing);
+    int dirFd = -1, dirError = 0;
+    bool detailsUnreadable = false;  // a directory that can be read but not searched
+    bool probed = false;
+    auto statEntry = [&](const DirListing::Entry& e, struct stat& st) -> bool {
+        if (dirFd < 0 && !dirError) {
+            dirFd = OpenOnDrive(t.drive, t.dir, O_PATH | O_DIRECTORY);
+            if (dirFd < 0) dirError = errno;
+        }
+        if (dirFd < 0) {
+            errno = dirError;
+            return false;
+        }
+        if (fstatat(dirFd, e.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (!S_ISLNK(st.st_mode)) return true;
+        return StatOnDrive(t.drive, JoinHost(t.dir, e.host), st) == 0;
+    };
     auto check = [&](const DirListing::Entry& e, struct stat& st) -> bool {
-        bool needStat = withDetails || e.type == DT_LNK || e.type == DT_UNKNOWN;
-        if (!needStat) return e.type == DT_REG;
         if (e.type != DT_REG && e.type != DT_LNK && e.type != DT_UNKNOWN) return false;
-        if (dirFd < 0) dirFd = open(t.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        int r = dirFd >= 0 ? fstatat(dirFd, e.host.c_str(), &st, 0) : stat(JoinHost(t.dir, e.host).c_str(), &st);
-        return r == 0 && S_ISREG(st.st_mode);
+        if (!withDetails && !probed && e.type == DT_REG) {
+            // only files whose details can be read are found: one try tells for the directory
+            probed = true;
+            if (statEntry(e, st)) return S_ISREG(st.st_mode);
+            detailsUnreadable = errno != ENOENT;
+            return false;
+        }
+        bool needStat = withDetails || detailsUnreadable || e.type != DT_REG;
+        if (!needStat) return true;
+        return statEntry(e, st) && S_ISREG(st.st_mode);
+    };
+    auto report = [&](const DirListing::Entry& e, const struct stat& st) {
+        if (bind) NoteListedFile(e, st);
+        return found(FoundFile{t.dir, e.host, e.dos, withDetails ? &st : nullptr});
     };
     struct stat st;
     if (!HasWildcards(t.name)) {
         int index = listing->Find(t.name);
         if (index >= 0) {
             const auto& e = listing->entries[index];
-            if (check(e, st)) found(FoundFile{t.dir, e.host, e.dos, withDetails ? &st : nullptr});
+            if (check(e, st)) report(e, st);
         }
     } else {
         char p[11], n[11];
@@ -78,11 +109,31 @@ int SearchFiles(const Text& spec, bool withDetails, const std::function<bool(con
             bool match = true;
             for (int i = 0; i < 11 && match; ++i) match = p[i] == '?' || p[i] == n[i];
             if (!match || !check(e, st)) continue;
-            if (!found(FoundFile{t.dir, e.host, e.dos, withDetails ? &st : nullptr})) break;
+            if (!report(e, st)) break;
         }
     }
     if (dirFd >= 0) close(dirFd);
     return 0;
+}
+
+// The listing last made by ListFileDetails, for the attributes of its files.
+struct DetailsListing {
+    Text dosDirectory;  // "C:\DIR\", upper case
+    std::string hostDirectory;
+};
+DetailsListing g_details;
+
+Text UpperDos(const Text& t) {
+    Text u = t;
+    for (char& c : u)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return u;
+}
+
+}  // namespace
+
+int SearchFiles(const Text& spec, bool withDetails, const std::function<bool(const FoundFile&)>& found) {
+    return Search(spec, withDetails, false, found);
 }
 
 Text SizeField(int64_t size) {
@@ -150,19 +201,40 @@ int32_t FileSize(const Text& spec) {
 
 void ListFileDetails(TextArray& lines) {
     SetLastErrorNumber(0);
+    g_details = DetailsListing{};
     if (lines.empty()) return;
     size_t next = 1;
-    int error = SearchFiles(lines[0], true, [&](const FoundFile& f) {
+    const Text spec = lines[0];
+    int error = Search(spec, true, true, [&](const FoundFile& f) {
         if (next >= lines.size()) return false;
         if (lines[next].size() < 37) {
             SetLastErrorNumber(83);
             return false;
         }
+        if (next == 1) g_details.hostDirectory = f.hostDirectory;
         lines[next].replace(0, 37, FileDetailsLine(f.dosName, *f.st));
         ++next;
         return true;
     });
+    size_t cut = spec.rfind('\\');
+    if (spec.size() > 3 && spec[1] == ':' && spec[2] == '\\' && cut != Text::npos)
+        g_details.dosDirectory = UpperDos(spec.substr(0, cut + 1));
     if (error) SetLastErrorNumber(error);
+}
+
+int ListedFileAttributes(const Text& path) {
+    size_t cut = path.rfind('\\');
+    if (g_details.dosDirectory.empty() || cut == Text::npos ||
+        UpperDos(path.substr(0, cut + 1)) != g_details.dosDirectory)
+        return GetFileAttributes(path);
+    const ListedFile* file = FindListedFile(g_details.hostDirectory, path.substr(cut + 1));
+    if (!file) return GetFileAttributes(path);
+    SetLastErrorNumber(0);
+    struct stat st{};
+    st.st_dev = file->device;
+    st.st_ino = file->inode;
+    st.st_mode = file->mode;
+    return HostAttributes(JoinHost(g_details.hostDirectory, *file->host), *file->host, st);
 }
 
 int32_t ListedFileSize(const Text& field) {

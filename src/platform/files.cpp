@@ -8,44 +8,96 @@
 #include <cerrno>
 
 #include "platform/attributes.h"
+#include "platform/beneath.h"
+#include "platform/copyfile.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/host_paths.h"
 
 namespace {
 
-// rename that never replaces an existing target (EEXIST instead).
-int RenameNoReplace(const std::string& from, const std::string& to) {
+// rename that never replaces an existing target (EEXIST instead), between directories opened
+// beneath the drive's root.
+int RenameNoReplace(int drive, const std::string& from, const std::string& to) {
+    std::string fromName, toName;
+    int fromDir = OpenParentOnDrive(drive, from, fromName);
+    if (fromDir < 0) return errno;
+    int toDir = OpenParentOnDrive(drive, to, toName);
+    if (toDir < 0) {
+        int e = errno;
+        close(fromDir);
+        return e;
+    }
+    int error = 0;
 #ifdef SYS_renameat2
-    if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (syscall(SYS_renameat2, fromDir, fromName.c_str(), toDir, toName.c_str(), RENAME_NOREPLACE) == 0) {
+        error = 0;
+    } else if (errno != EINVAL && errno != ENOSYS) {
+        error = errno;
+    } else
 #endif
-    struct stat st;
-    if (lstat(to.c_str(), &st) == 0) return EEXIST;
-    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    {
+        struct stat st;
+        if (fstatat(toDir, toName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            error = EEXIST;
+        else
+            error = renameat(fromDir, fromName.c_str(), toDir, toName.c_str()) == 0 ? 0 : errno;
+    }
+    close(fromDir);
+    close(toDir);
+    return error;
 }
 
 }  // namespace
 
-int RenameHostEntry(const std::string& from, const std::string& to) {
-    int error = RenameNoReplace(from, to);
+int RenameHostEntry(int drive, const std::string& from, const std::string& to) {
+    int error = RenameNoReplace(drive, from, to);
     ForgetDirectoryOf(from);
     ForgetDirectoryOf(to);
     return error;
 }
 
-void DeleteFile(const Text& path) {
+namespace {
+
+// Deletes a resolved file through its directory opened beneath the drive's root. keep: decides
+// on the file as found right before the deletion; true leaves it (error 53).
+void DeleteResolved(const Text& path, bool (*keep)(const Text&, const struct stat&)) {
     SetLastErrorNumber(0);
     std::string host;
     struct stat st;
-    if (!ResolveExistingForCall(path, host, st)) return;
+    DosTarget t;
+    int error = ResolveExisting(path, BareName::WorkingDirectory, host, st, &t);
+    if (error) {
+        SetLastErrorNumber(error);
+        return;
+    }
     if (S_ISDIR(st.st_mode) || HostReadOnly(host, st)) {  // DOS deletes neither directories nor read-only files
         SetLastErrorNumber(75);
         return;
     }
-    if (unlink(host.c_str()) != 0) SetLastErrorNumber(DosErrorFromErrno(errno, false));
+    std::string name;
+    int dirFd = OpenParentOnDrive(t.drive, host, name);
+    if (dirFd < 0) {
+        SetLastErrorNumber(DosErrorFromErrno(errno, false));
+        return;
+    }
+    struct stat now;
+    if (fstatat(dirFd, name.c_str(), &now, 0) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino ||
+        (keep && keep(path, now)))
+        SetLastErrorNumber(53);
+    else if (unlinkat(dirFd, name.c_str(), 0) != 0)
+        SetLastErrorNumber(DosErrorFromErrno(errno, false));
+    close(dirFd);
     ForgetDirectoryOf(host);
 }
+
+bool NotTheCopiedSource(const Text& path, const struct stat& st) { return !IsLastCopiedSource(path, st); }
+
+}  // namespace
+
+void DeleteFile(const Text& path) { DeleteResolved(path, nullptr); }
+
+void DeleteCopiedSource(const Text& path) { DeleteResolved(path, NotTheCopiedSource); }
 
 void RenameFile(const Text& oldPath, const Text& newPath) {
     SetLastErrorNumber(0);
@@ -76,7 +128,7 @@ void RenameFile(const Text& oldPath, const Text& newPath) {
         SetLastErrorNumber(58);
         return;
     }
-    int hostError = RenameHostEntry(from, to);
+    int hostError = RenameHostEntry(source.drive, from, to);
     if (hostError == EEXIST)
         SetLastErrorNumber(58);
     else if (hostError == EACCES || hostError == EPERM)
@@ -89,9 +141,10 @@ int CountTextLines(const Text& path, std::vector<char>& buffer) {
     SetLastErrorNumber(0);
     std::string host;
     struct stat st;
-    int error = ResolveExisting(path, BareName::WorkingDirectory, host, st);
+    DosTarget t;
+    int error = ResolveExisting(path, BareName::WorkingDirectory, host, st, &t);
     if (!error && S_ISDIR(st.st_mode)) error = 75;
-    int fd = error ? -1 : open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = error ? -1 : OpenOnDrive(t.drive, host, O_RDONLY);
     if (!error && fd < 0) error = DosErrorFromErrno(errno, false);
     if (error) {
         SetLastErrorNumber(error);

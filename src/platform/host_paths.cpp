@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/alias.h"
+#include "platform/beneath.h"
 #include "platform/dir_cache.h"
 #include "platform/dos.h"
 #include "platform/dos_state.h"
@@ -57,11 +58,25 @@ std::string CurrentHostDirectory(int drive) {
 
 namespace {
 
-bool EntryIsDirectory(const std::string& dir, const DirListing::Entry& e) {
+bool EntryIsDirectory(int drive, const std::string& dir, const DirListing::Entry& e) {
     if (e.type == DT_DIR) return true;
-    if (e.type == DT_LNK || e.type == DT_UNKNOWN) return IsHostDirectory(JoinHost(dir, e.host));
+    struct stat st;
+    if (e.type == DT_LNK || e.type == DT_UNKNOWN)
+        return StatOnDrive(drive, JoinHost(dir, e.host), st) == 0 && S_ISDIR(st.st_mode);
     return false;
 }
+
+}  // namespace
+
+bool EntryLeavesDrive(int drive, const std::string& dir, const DirListing::Entry& e) {
+    if (drive < 0 || (e.type != DT_LNK && e.type != DT_UNKNOWN)) return false;
+    struct stat st;
+    std::string path = JoinHost(dir, e.host);
+    if (e.type == DT_UNKNOWN && (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))) return false;
+    return StatOnDrive(drive, path, st) != 0;
+}
+
+namespace {
 
 // A name as given becomes a host name only if it cannot reach outside its directory.
 bool UsableHostName(const Text& name) {
@@ -117,7 +132,7 @@ int ResolveDosParent(const Text& dosPath, DosTarget& out, BareName bare, bool ch
         auto listing = GetDirectoryListing(dir, error);
         if (!listing) return DriveErrorFromErrno(drive, error);
         int index = listing->Find(part);
-        if (index < 0 || !EntryIsDirectory(dir, listing->entries[index])) return 76;
+        if (index < 0 || !EntryIsDirectory(drive, dir, listing->entries[index])) return 76;
         rel.push_back(listing->entries[index].host);
         dir = JoinHost(dir, listing->entries[index].host);
     }
@@ -137,17 +152,27 @@ int ResolveDosParent(const Text& dosPath, DosTarget& out, BareName bare, bool ch
 namespace {
 
 // The host path of a resolved path's last component: its entry when the directory holds one
-// of that DOS name (exists), else the name as given. 0 or the error of an unreadable directory.
-int HostPathOfLast(const DosTarget& t, std::string& hostPath, bool& exists) {
+// of that DOS name (exists), else the name as given. A link leading out of the drive is no
+// entry. For an existing file, a file of the last listing with details is the host file bound
+// to that name then (bound). 0 or the error of an unreadable directory.
+int HostPathOfLast(const DosTarget& t, std::string& hostPath, bool& exists, const ListedFile** bound = nullptr) {
     exists = true;
     if (t.name.empty()) {
         hostPath = t.dir;
         return 0;
     }
+    if (bound && t.drive >= 0) {
+        *bound = FindListedFile(t.dir, t.name);
+        if (*bound) {
+            hostPath = JoinHost(t.dir, *(*bound)->host);
+            return 0;
+        }
+    }
     int hostError = 0;
     auto listing = GetDirectoryListing(t.dir, hostError);
     if (!listing) return DriveErrorFromErrno(t.drive, hostError);
     int index = listing->Find(t.name);
+    if (index >= 0 && EntryLeavesDrive(t.drive, t.dir, listing->entries[index])) index = -1;
     exists = index >= 0;
     hostPath = JoinHost(t.dir, exists ? listing->entries[index].host : t.name);
     return 0;
@@ -162,14 +187,19 @@ int ResolveExisting(const Text& dosPath, BareName bare, std::string& hostPath, s
     if (error) return error;
     std::string found;
     bool exists = false;
-    error = HostPathOfLast(t, found, exists);
+    const ListedFile* bound = nullptr;
+    error = HostPathOfLast(t, found, exists, &bound);
     if (error) return error;
     if (!exists) return 53;
-    hostPath = std::move(found);
-    if (stat(hostPath.c_str(), &st) != 0) {
+    // every component was checked on the way; what is opened later is resolved beneath the root
+    if (stat(found.c_str(), &st) != 0) {
         int hostError = errno;
+        if (bound && hostError == ENOENT) return 53;
         return t.name.empty() ? DriveErrorFromErrno(t.drive, hostError) : DosErrorFromErrno(hostError, false);
     }
+    // the name no longer denotes the file that was listed under it
+    if (bound && (bound->device != st.st_dev || bound->inode != st.st_ino)) return 53;
+    hostPath = std::move(found);
     if (target) *target = std::move(t);
     return 0;
 }
@@ -178,27 +208,6 @@ bool ResolveExistingForCall(const Text& dosPath, std::string& hostPath, struct s
     int error = ResolveExisting(dosPath, BareName::WorkingDirectory, hostPath, st);
     if (error) SetLastErrorNumber(error);
     return error == 0;
-}
-
-bool StatPlainDosPath(const Text& dosPath, std::string& hostPath, struct stat& st) {
-    if (dosPath.size() < 4 || dosPath.size() > 64 || dosPath[1] != ':' || dosPath[2] != '\\') return false;
-    const DosState& s = Dos();
-    int drive = DriveIndexOf(dosPath);
-    if (drive < 0 || !s.drives.Mapped(drive)) return false;
-    std::string path = s.drives.root[drive];
-    for (size_t i = 3; i <= dosPath.size();) {
-        // the long way reads each directory on the path: one it could not read stays its case
-        if (!HasDirectoryListing(path)) return false;
-        size_t j = dosPath.find('\\', i);
-        if (j == Text::npos) j = dosPath.size();
-        Text name = ValidUpper83(dosPath.substr(i, j - i));
-        if (name.empty()) return false;
-        path = JoinHost(path, name);
-        i = j + 1;
-    }
-    if (stat(path.c_str(), &st) != 0) return false;
-    hostPath = std::move(path);
-    return true;
 }
 
 int ResolveForCreate(const Text& dosPath, BareName bare, std::string& hostPath, bool& exists,
@@ -223,7 +232,13 @@ std::string DosPathToHost(const Text& dosPath) {
     SetLastErrorNumber(0);
     std::string host;
     bool exists = false;
-    int error = ResolveForCreate(dosPath, BareName::WorkingDirectory, host, exists, nullptr, false);
+    DosTarget t;
+    int error = ResolveForCreate(dosPath, BareName::WorkingDirectory, host, exists, &t, false);
+    // a listed file is the one the list showed, or none
+    if (!error && exists && t.drive >= 0 && !t.name.empty() && FindListedFile(t.dir, t.name)) {
+        struct stat st;
+        error = ResolveExisting(dosPath, BareName::WorkingDirectory, host, st, nullptr, false);
+    }
     if (error) {
         SetLastErrorNumber(error);
         return {};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dir_cache.h"
 #include "platform/text.h"
 
 // What a bare name (no drive, no backslash) means for an operation.
@@ -30,11 +31,9 @@ int ResolveExisting(const Text& dosPath, BareName bare, std::string& hostPath, s
 // false, with the DOS error as the last error number, when it cannot be found.
 bool ResolveExistingForCall(const Text& dosPath, std::string& hostPath, struct stat& st);
 
-// The quick form of ResolveExisting for "X:\NAME\...\NAME" where every name is a valid 8.3
-// name: a host entry named exactly so always keeps that DOS name whatever else its directory
-// holds, so one stat of the joined path settles it. False (nothing decided) for any other form
-// and whenever that host path does not exist; callers then resolve the long way.
-bool StatPlainDosPath(const Text& dosPath, std::string& hostPath, struct stat& st);
+// Whether a listed entry is a symbolic link whose target lies outside the drive (or nowhere):
+// such an entry is absent for every DOS call.
+bool EntryLeavesDrive(int drive, const std::string& dir, const DirListing::Entry& e);
 
 // The host path for writing: the existing entry, else the parent directory + the name as given.
 int ResolveForCreate(const Text& dosPath, BareName bare, std::string& hostPath, bool& exists,
@@ -60,5 +59,6 @@ int DriveErrorFromErrno(int drive, int hostErrno);
 // The listing cache must not serve a directory the program itself has just changed.
 void ForgetDirectoryOf(const std::string& hostPath);
 
-// Renames a host entry without ever replacing an existing one; the host errno or 0.
-int RenameHostEntry(const std::string& from, const std::string& to);
+// Renames a host entry of a drive (-1: the working directory) without ever replacing an
+// existing one, both directories resolved beneath the drive's root; the host errno or 0.
+int RenameHostEntry(int drive, const std::string& from, const std::string& to);

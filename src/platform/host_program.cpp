@@ -22,6 +22,7 @@
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
+#include "platform/textops.h"
 
 extern char** environ;
 
@@ -230,6 +231,16 @@ HostRun RunHostProgram(const std::vector<std::string>& args, const std::string& 
     return result;
 }
 
+namespace {
+
+bool IsScannerListName(const Text& name) {
+    Text upper = name;
+    UpperCaseText(upper);
+    return upper == "DIRFILE1.DAT" || upper == "CDIRTREE.001";
+}
+
+}  // namespace
+
 std::vector<std::string> HostArguments(const TextArray& arguments) {
     std::vector<std::string> out;
     for (const Text& word : arguments) {
@@ -244,6 +255,14 @@ std::vector<std::string> HostArguments(const TextArray& arguments) {
             continue;
         }
         bool drive = word.size() >= 2 && IsLetter(word[0]) && word[1] == ':';
+        // the tree scanner's output (d:FILE) is the program's own file of the working directory;
+        // a host scanner gets the drive, the drive's host directory and where to write the list
+        if (drive && IsScannerListName(word.substr(2))) {
+            out.push_back(std::string(word.substr(0, 2)));
+            out.push_back(DosPathToHost(word.substr(0, 2) + "\\"));
+            out.push_back(JoinHost(WorkingDirectory(), std::string(word.substr(2))));
+            continue;
+        }
         bool path = drive || word.find('\\') != Text::npos;
         std::string host;
         if (path) {

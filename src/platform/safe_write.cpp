@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/attributes.h"
+#include "platform/beneath.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/host_paths.h"
@@ -46,6 +47,10 @@ int Replace(const Text& dosPath, const std::string& content) {
     if (host.empty()) return LastErrorNumber() ? LastErrorNumber() : 76;
     struct stat st;
     const bool exists = stat(host.c_str(), &st) == 0;
+    // a link leading out of the drive is written through by no one
+    const int drive = DriveHoldingHostPath(host);
+    struct stat beneath;
+    if (exists && drive >= 0 && StatOnDrive(drive, host, beneath) != 0) return 75;
     if (exists) {
         if (!S_ISREG(st.st_mode) || HostReadOnly(host, st)) return 75;
         // a link is followed: its target gets the new contents, the link stays

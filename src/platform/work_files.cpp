@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/beneath.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/host_paths.h"
@@ -33,13 +34,14 @@ bool WriteAll(int fd, const std::string& content, int& error) {
 int OpenForReading(const Text& path, int& fd) {
     std::string host;
     struct stat st;
-    int error = ResolveExisting(path, BareName::WorkingDirectory, host, st);
+    DosTarget t;
+    int error = ResolveExisting(path, BareName::WorkingDirectory, host, st, &t);
     if (error) return error;
     if (S_ISDIR(st.st_mode)) return 75;
     // A FIFO or a device is no file to read: opening a FIFO would wait for a writer, and a
     // device such as /dev/zero never ends.
     if (!S_ISREG(st.st_mode)) return 53;
-    fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = OpenOnDrive(t.drive, host, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return DosErrorFromErrno(errno, false);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
@@ -54,7 +56,8 @@ int OpenForReading(const Text& path, int& fd) {
 int OpenForWriting(const Text& path, int flags, bool replacing, int& fd) {
     std::string host;
     bool exists = false;
-    int error = ResolveForCreate(path, BareName::WorkingDirectory, host, exists);
+    DosTarget t;
+    int error = ResolveForCreate(path, BareName::WorkingDirectory, host, exists, &t);
     if (error) return error;
     struct stat st;
     if (exists && stat(host.c_str(), &st) == 0) {
@@ -62,14 +65,15 @@ int OpenForWriting(const Text& path, int flags, bool replacing, int& fd) {
         if (!OwnerWritable(st)) return replacing ? 87 : 75;
     }
     // not waiting for a reader when the name is a FIFO (the open then fails)
-    fd = open(host.c_str(), flags | O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    fd = OpenOnDrive(t.drive, host, flags | O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd >= 0) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         if (!exists) ForgetDirectoryOf(host);
         return 0;
     }
     int hostError = errno;
-    if ((hostError == EACCES || hostError == EPERM) && (replacing || !exists)) return RefusedCreateError(host);
+    if ((hostError == EACCES || hostError == EPERM || hostError == EXDEV) && (replacing || !exists))
+        return RefusedCreateError(host);
     return DosErrorFromErrno(hostError, false);
 }
 

@@ -21,6 +21,8 @@ namespace {
 constexpr int kFieldRow = 18;
 constexpr int kFieldColumn = 11;
 constexpr int kNameLength = 12;
+// The field row holds this many cells before the dialog's frame (the panel ends at x 575).
+constexpr int kFieldWidth = (575 - 8) / 8 - (kFieldColumn - 1);
 
 // The frame shared by Rename, Create and Delete.
 const Button kDialogButtons[] = {
@@ -165,7 +167,7 @@ TreeCommandResult DeleteTreeDirectory(const TreeWindowState& state) {
         return TreeCommandResult::Redraw;
     }
     DrawDialogPrompt("Selected Directory To Delete.", 94);
-    DrawLabelAtCell(selected, kFieldRow, kFieldColumn, 0, 4);
+    DrawLabelAtCell(selected.substr(0, kFieldWidth), kFieldRow, kFieldColumn, 0, 4);
     ShowPointer();
     Text ending;
     while (ending.empty()) {

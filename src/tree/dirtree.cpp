@@ -85,11 +85,13 @@ void ReadTreeFile() {
 }
 
 void BuildTreeFromScan(const Text& drive) {
+    // A path list that cannot be emptied first would still be an earlier scan's after this one.
+    const bool listFresh = WriteWholeFile(kPathListOther, "");
     RunScanner(drive, kPathListOther);
     std::string content;
     TextArray lines{RootTreeLine()};
     bool more = false;
-    if (ReadWholeFile(kPathListOther, content)) more = ReadListLines(content, kMaxTreeLines - 1, lines);
+    if (listFresh && ReadWholeFile(kPathListOther, content)) more = ReadListLines(content, kMaxTreeLines - 1, lines);
     for (size_t i = 1; i < lines.size(); ++i) lines[i] = FormatTreeLine(lines[i]);
     ReplaceTree(std::move(lines), more);
 }

@@ -129,6 +129,16 @@ TEST_F(HostTest, BareListFileIsTheWorkingDirectorys) {
     EXPECT_EQ(host[0], "@" + world.work / "ZIPLIST.DAT");
     EXPECT_EQ(host[1], "@" + world.work / "NEW.LST");
     EXPECT_EQ(host[2], "@" + world.c / "DOCS/ZIPLIST.DAT");
+
+    // the tree scanner's list (d:FILE): the drive, its host directory, the working directory's file
+    WriteFile(world.c / "DOCS/DIRFILE1.DAT", "");
+    host = HostArguments({"A:DIRFILE1.DAT", "c:cdirtree.001"});
+    ASSERT_EQ(host.size(), 6u);
+    EXPECT_EQ(host[0], "A:");
+    EXPECT_EQ(host[1] + "/", world.a / "");
+    EXPECT_EQ(host[2], world.work / "DIRFILE1.DAT");
+    EXPECT_EQ(host[3], "c:");
+    EXPECT_EQ(host[5], world.work / "cdirtree.001");
 }
 
 TEST_F(HostTest, AProgramThatCannotStartSaysSo) {

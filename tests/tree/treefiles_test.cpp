@@ -191,10 +191,11 @@ TEST_F(TreeFiles, ATreeThatLeavesDirectoriesOutSaysSo) {
 }
 
 // A scanner put in MARROWIN's place runs in the text screen; the tree comes back to the
-// graphics screen the loader found.
+// graphics screen the loader found. It is told the drive, the drive's host directory and the
+// working directory's list file, never a file in the scanned drive.
 TEST_F(TreeFiles, AMappedScannerLeavesTheGraphicsScreen) {
     const std::string script = work / "scanner.sh";
-    WriteFile(script, "printf 'A:\\\\DOS\\r\\n' > '" + work / "DIRFILE1.DAT" + "'\n");
+    WriteFile(script, "[ \"$1\" = A: ] && [ -d \"$2\" ] && printf '%s\\\\DOS\\r\\n' \"$1\" > \"$3\"\n");
     WriteFile(work / "PROGRAMS.DAT", "MARROWIN = /bin/sh " + script + "\n");
     EnterGraphicsMode();
     PutPixel(600, 470, 14);
@@ -204,6 +205,7 @@ TEST_F(TreeFiles, AMappedScannerLeavesTheGraphicsScreen) {
     EXPECT_EQ(GetPixel(600, 470), 14);
     ASSERT_EQ(DirectoryTree().lineCount, 2);
     EXPECT_EQ(DirectoryTree().lines[2], FormatTreeLine("A:\\DOS"));
+    EXPECT_FALSE(std::filesystem::exists(driveA.path + "/DIRFILE1.DAT"));
 }
 
 // The real scanner behind the same calls: a drive without subdirectories, then a few.
@@ -226,3 +228,18 @@ TEST_F(TreeFiles, RealScannerBuildsBothCacheFiles) {
 }
 
 }  // namespace
+
+TEST_F(TreeFiles, APathListTheScanCannotWriteIsNeverShownAsTheTree) {
+    // an earlier scan's list that no write can replace (read-only, even for the administrator)
+    WriteFile(work / "DIRFILE1.DAT", "A:\\GONE\r\nA:\\GONE\\LONG AGO\r\n");
+    ASSERT_EQ(chmod((work / "DIRFILE1.DAT").c_str(), 0444), 0);
+    g_fakeOutput = "A:\\NOW\r\n";
+    LoadDirectoryTree("A:");
+    EXPECT_EQ(g_fakeRuns, 1);
+    EXPECT_EQ(DirectoryTree().lineCount, 1) << DirectoryTree().lines[2];
+    // a list that can be written is the scan's own
+    ASSERT_EQ(chmod((work / "DIRFILE1.DAT").c_str(), 0644), 0);
+    LoadDirectoryTree("A:");
+    ASSERT_EQ(DirectoryTree().lineCount, 2);
+    EXPECT_EQ(DirectoryTree().lines[2], FormatTreeLine("A:\\NOW"));
+}

@@ -425,3 +425,19 @@ TEST_F(TreeWindowSession, SortSwitchWritesTheMarkerAndRebuildsDriveC) {
 }
 
 }  // namespace
+
+TEST_F(TreeWindowSession, ALongPathInTheDeleteDialogStaysInsideItsField) {
+    MakeDirs(driveA, {"abcdefgh/abcdefgh/abcdefgh/abcdefgh/abcdefgh/abcdefgh/abcdefg"});
+    std::vector<std::string> script(7, "key Down");  // to the deepest directory
+    for (const char* step : {"shot window.png", "key D", "shot dialog.png", "key Esc", "key Esc"}) script.push_back(step);
+    Run("A:", script);
+    testsupport::Screenshot window, dialog;
+    ASSERT_TRUE(testsupport::ReadScreenshot(work / "window.png", window));
+    ASSERT_TRUE(testsupport::ReadScreenshot(work / "dialog.png", dialog));
+    // right of the dialog and its shadow, the field row shows the window as it was
+    int changed = 0;
+    for (int y = 272; y < 288; ++y)
+        for (int x = 584; x < 640; ++x) changed += window.At(x, y) != dialog.At(x, y);
+    EXPECT_EQ(changed, 0) << "the path is drawn past the dialog";
+    EXPECT_EQ(Log(), "");
+}

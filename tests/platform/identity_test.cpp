@@ -1,0 +1,171 @@
+// A DOS name keeps denoting the file it was given to: aliases stay with their files for the
+// run, listed files are bound to their host files, a move deletes only what it copied.
+#include <unistd.h>
+
+#include "drives_fixture.h"
+#include "platform/alias.h"
+#include "platform/copyfile.h"
+
+namespace {
+
+// Three long names whose aliases collide: in one directory they take LONG~87E/F/G.TXT.
+const char* const kColliding[] = {"Long 00030.txt", "Long 12950.txt", "Long 14488.txt"};
+
+struct Identity : DosDrives {
+    std::vector<char> buffer = std::vector<char>(15360);
+    // Lists a directory as the file list does (its entries are bound to their files).
+    static int ListDirectory(const Text& dir) {
+        TextArray lines(64, Text(40, ' '));
+        lines[0] = dir + "\\*.*";
+        ListFileDetails(lines);
+        return LastErrorNumber();
+    }
+    static void ReplaceByRename(const std::string& path, const std::string& content) {
+        Put(path + ".new", content);
+        ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+    }
+    static std::string Read(const Text& dosPath) {
+        std::string content;
+        return ReadWholeFile(dosPath, content) ? content : "<" + std::to_string(LastErrorNumber()) + ">";
+    }
+};
+
+}  // namespace
+
+TEST(AliasGiven, NamesGivenEarlierStayWithTheirFiles) {
+    std::vector<std::string> all(std::begin(kColliding), std::end(kColliding));
+    std::vector<Text> first = DosNamesForDirectory(all);
+    ASSERT_EQ(first, (std::vector<Text>{"LONG~87E.TXT", "LONG~87F.TXT", "LONG~87G.TXT"}));
+    GivenDosNames given;
+    for (size_t i = 0; i < all.size(); ++i) given[all[i]] = first[i];
+    // the first one gone: the others keep theirs, and a newcomer does not take the free one
+    std::vector<Text> later = DosNamesForDirectory({"Long 12950.txt", "Long 14488.txt", "Long 99999.txt"}, given);
+    EXPECT_EQ(later[0], "LONG~87F.TXT");
+    EXPECT_EQ(later[1], "LONG~87G.TXT");
+    EXPECT_NE(later[2], "LONG~87E.TXT");
+    // the file itself back again: its own name again
+    EXPECT_EQ(DosNamesForDirectory(all, given), first);
+    // a host file named exactly like an alias holds that name
+    std::vector<Text> claimed = DosNamesForDirectory({"Long 00030.txt", "LONG~87E.TXT"}, given);
+    EXPECT_EQ(claimed[1], "LONG~87E.TXT");
+    EXPECT_NE(claimed[0], "LONG~87E.TXT");
+}
+
+TEST_F(Identity, DeletingOrRenamingANeighbourChangesNoOtherAlias) {
+    for (const char* name : kColliding) Put(c / ("W/" + std::string(name)), name);
+    ASSERT_EQ(ListDirectory("C:\\W"), 0);
+    ASSERT_EQ(DosNameForHost(c / "W", "Long 14488.txt"), "LONG~87G.TXT");
+    DeleteFile("C:\\W\\LONG~87E.TXT");
+    ASSERT_EQ(LastErrorNumber(), 0);
+    DeleteFile("C:\\W\\LONG~87F.TXT");
+    ASSERT_EQ(LastErrorNumber(), 0);
+    EXPECT_EQ(Read("C:\\W\\LONG~87G.TXT"), "Long 14488.txt");
+    EXPECT_EQ(FileExists("C:\\W\\LONG~87E.TXT"), 0);
+    EXPECT_EQ(DosNameForHost(c / "W", "Long 14488.txt"), "LONG~87G.TXT");
+    // a rename of a neighbour
+    Put(c / "W/Long 00030.txt", "back");
+    ASSERT_EQ(ListDirectory("C:\\W"), 0);
+    RenameFile("C:\\W\\LONG~87E.TXT", "C:\\W\\SHORT.TXT");
+    ASSERT_EQ(LastErrorNumber(), 0);
+    EXPECT_EQ(DosNameForHost(c / "W", "Long 14488.txt"), "LONG~87G.TXT");
+    EXPECT_EQ(Read("C:\\W\\SHORT.TXT"), "back");
+}
+
+TEST_F(Identity, ANameThatNoLongerDenotesTheListedFileIsAMissingFile) {
+    Put(c / "W/Long 00030.txt", "listed");
+    Put(c / "W/PLAIN.TXT", "listed plain");
+    ASSERT_EQ(ListDirectory("C:\\W"), 0);
+    // another program saves both anew (a new file renamed over the old one)
+    ReplaceByRename(c / "W/Long 00030.txt", "saved since");
+    ReplaceByRename(c / "W/PLAIN.TXT", "saved since");
+    const Text paths[] = {"C:\\W\\LONG~87E.TXT", "C:\\W\\PLAIN.TXT"};
+    for (const Text& path : paths) {
+        DeleteFile(path);
+        EXPECT_EQ(LastErrorNumber(), 53) << path;
+        EXPECT_EQ(GetFileAttributes(path), -1) << path;
+        EXPECT_EQ(LastErrorNumber(), 53) << path;
+        SetFileAttributes(path, kAttrReadOnly);
+        EXPECT_EQ(LastErrorNumber(), 53) << path;
+        RenameFile(path, "C:\\W\\OTHER.TXT");
+        EXPECT_EQ(LastErrorNumber(), 53) << path;
+        CopyFile(path, "D:\\COPY.TXT", buffer);
+        EXPECT_EQ(LastErrorNumber(), 53) << path;
+        EXPECT_EQ(DosPathToHost(path), "") << path;  // what the tools are handed
+    }
+    EXPECT_EQ(testsupport::ReadFile(c / "W/Long 00030.txt"), "saved since");
+    EXPECT_EQ(testsupport::ReadFile(c / "W/PLAIN.TXT"), "saved since");
+    // listed again, the names denote the new files
+    ASSERT_EQ(ListDirectory("C:\\W"), 0);
+    EXPECT_EQ(Read("C:\\W\\LONG~87E.TXT"), "saved since");
+}
+
+TEST_F(Identity, ACopyUnderAnAliasIsFoundUnderItAndTheRealNameStaysItsOwn) {
+    Put(c / "SRC/Long B.txt", "B precious content");
+    Put(c / "SRC/LONG~87V.TXT", "the real one");
+    ASSERT_EQ(DosNamesForDirectory({"Long B.txt"})[0], "LONG~87V.TXT");
+    ASSERT_EQ(DosNameForHost(c / "SRC", "Long B.txt"), "LONG~87W.TXT");
+    // both orders of the two copies, each into its own directory
+    struct Order { const char* dir; const char* first; const char* second; } orders[] = {
+        {"A", "LONG~87W.TXT", "LONG~87V.TXT"}, {"B", "LONG~87V.TXT", "LONG~87W.TXT"}};
+    for (auto& o : orders) {
+        ASSERT_EQ(mkdir((d / o.dir).c_str(), 0755), 0);
+        const Text to = Text("D:\\") + o.dir + "\\";
+        for (const char* name : {o.first, o.second}) {
+            CopyFile(Text("C:\\SRC\\") + name, to + name, buffer);
+            EXPECT_EQ(LastErrorNumber(), 0) << o.dir << name;
+        }
+        EXPECT_EQ(Read(to + "LONG~87W.TXT"), "B precious content") << o.dir;
+        EXPECT_EQ(Read(to + "LONG~87V.TXT"), "the real one") << o.dir;
+    }
+    EXPECT_EQ(testsupport::ReadFile(d / "A/Long B.txt"), "B precious content") << "the long name arrives";
+}
+
+TEST_F(Identity, NoCopyOverwritesAFileTheRunCreatedUnderAnotherName) {
+    Put(c / "SRC/A.TXT", "first");
+    Put(c / "SRC/B.TXT", "second");
+    ASSERT_EQ(symlink("A.TXT", (d / "B.TXT").c_str()), 0);  // B.TXT leads to A.TXT inside D:
+    BeginCopyRun();
+    CopyFile("C:\\SRC\\A.TXT", "D:\\A.TXT", buffer);
+    ASSERT_EQ(LastErrorNumber(), 0);
+    CopyFile("C:\\SRC\\B.TXT", "D:\\B.TXT", buffer);
+    EXPECT_EQ(LastErrorNumber(), 58);
+    EXPECT_EQ(testsupport::ReadFile(d / "A.TXT"), "first");
+    // the same name again is the described overwrite
+    Put(c / "SRC/A.TXT", "first again");
+    CopyFile("C:\\SRC\\A.TXT", "D:\\A.TXT", buffer);
+    EXPECT_EQ(LastErrorNumber(), 0);
+    EXPECT_EQ(testsupport::ReadFile(d / "A.TXT"), "first again");
+    EndCopyRun();
+    // another run may write it through any name, as DOS overwrites without asking
+    CopyFile("C:\\SRC\\B.TXT", "D:\\B.TXT", buffer);
+    EXPECT_EQ(LastErrorNumber(), 0);
+    EXPECT_EQ(testsupport::ReadFile(d / "A.TXT"), "second");
+}
+
+TEST_F(Identity, AMoveDeletesItsSourceOnlyWhileItIsTheFileItCopied) {
+    struct Case { const char* change; bool deleted; } cases[] = {
+        {"none", true}, {"saved by rename", false}, {"appended", false}, {"deleted and made anew", false}};
+    for (auto& k : cases) {
+        const std::string host = c / "BIG.DAT";
+        Put(host, "the copied content");
+        CopyFile("C:\\BIG.DAT", "D:\\BIG.DAT", buffer);
+        ASSERT_EQ(LastErrorNumber(), 0) << k.change;
+        std::string change = k.change;
+        if (change == "saved by rename") ReplaceByRename(host, "saved meanwhile");
+        if (change == "appended") Put(host, "the copied content, and more");
+        if (change == "deleted and made anew") {
+            unlink(host.c_str());
+            Put(host, "made anew");
+        }
+        DeleteCopiedSource("C:\\BIG.DAT");
+        struct stat st;
+        EXPECT_EQ(lstat(host.c_str(), &st) != 0, k.deleted) << k.change;
+        if (!k.deleted) EXPECT_EQ(LastErrorNumber(), 53) << k.change;
+    }
+    // the source of another copy is not the one just copied
+    Put(c / "ONE.TXT", "1");
+    Put(c / "TWO.TXT", "2");
+    CopyFile("C:\\ONE.TXT", "D:\\ONE.TXT", buffer);
+    DeleteCopiedSource("C:\\TWO.TXT");
+    EXPECT_EQ(testsupport::ReadFile(c / "TWO.TXT"), "2");
+}
