@@ -20,8 +20,8 @@
 
 namespace {
 
-// Reads further apart than this had work between them (a load that looks for Esc once a tick),
-// so the loop is not idle and its reads do not sleep.
+// Reads of one kind further apart than this had work between them (a load that looks for Esc
+// once a tick), so the loop is not idle and its reads do not sleep.
 constexpr auto kIdleReadGap = std::chrono::milliseconds(2);
 // A loop that reads only one of keys and mouse for this many polls in a row is a loop that
 // waits for that one (a button release, a key); the script then goes on past the other kind.
@@ -52,10 +52,14 @@ struct DisplayCore {
 
     // what the looks at the screen found
     bool mayDiffer = true;       // drawn on since the last presentation, not yet compared
-    bool drewSinceRead = false;  // the loop drew since its last read of keys or mouse
-    bool passDrew = false;       // the key read of the loop's current pass found it drew
+    // since the last read of each kind (key, mouse): whether the loop drew, and when that
+    // read ended with how many operations done by then
+    struct ReadMark {
+        bool drew = false;
+        std::chrono::steady_clock::time_point end{};
+        unsigned long operations = 0;
+    } reads[2];
     TextScreenState textAtLook;
-    std::chrono::steady_clock::time_point lastRead{};
     int32_t keptAliveTick = -1;  // the tick in which long work last took in the window's events
     bool working = false;        // events are being taken in on behalf of long work
     bool closeDeferred = false;  // the window was closed during long work
@@ -233,7 +237,7 @@ void LookAtScreen() {
     }
     if (drew) {
         c.mayDiffer = true;
-        c.drewSinceRead = true;
+        for (auto& r : c.reads) r.drew = true;
     }
 }
 
@@ -277,25 +281,30 @@ bool PresentedThisTick() {
     return c.presented && ReadTickCount() == c.presentedTick;
 }
 
-// The presentation of a key or mouse read. A loop that drew since its last pass is busy (a
-// copy showing each file in turn): its screen reaches the window at most once a clock tick. A
-// loop that only reads shows what it has at once. A pass is a key read and the mouse read that
-// follows it. True when the loop is busy: drew, or worked for a while since its last read;
-// only a loop that is not busy may sleep in its read. A scripted display sees every change,
-// so that a `shot` always pictures the latest screen.
-bool PresentAtRead(bool keyRead, bool followsKeyRead) {
+// The presentation of a key or mouse read. A loop that drew since its last read of the same
+// kind is busy (a copy showing each file in turn): its screen reaches the window at most once a
+// clock tick. A loop that only reads shows what it has at once. True when the loop is busy:
+// drew, or worked since that read (for a while, or on the disk or a device); only a loop that
+// is not busy may sleep in its read. A scripted display sees every change, so that a `shot`
+// always pictures the latest screen.
+bool PresentAtRead(PollKind kind) {
     DisplayCore& c = Core();
     DisplayBackend& d = ActiveDisplay();
     LookAtScreen();
-    const bool drew = c.drewSinceRead || (followsKeyRead && c.passDrew);
-    c.drewSinceRead = false;
-    c.passDrew = keyRead && drew;
-    const bool worked = std::chrono::steady_clock::now() - c.lastRead > kIdleReadGap;
+    DisplayCore::ReadMark& last = c.reads[int(kind)];
+    const bool drew = last.drew;
+    last.drew = false;
+    const bool worked = std::chrono::steady_clock::now() - last.end > kIdleReadGap ||
+                        OperationsDone() != last.operations;
     if (!drew || d.Script() || !PresentedThisTick()) PresentChanges(d);
     return drew || worked;
 }
 
-void ReadDone() { Core().lastRead = std::chrono::steady_clock::now(); }
+void ReadDone(PollKind kind) {
+    DisplayCore::ReadMark& last = Core().reads[int(kind)];
+    last.end = std::chrono::steady_clock::now();
+    last.operations = OperationsDone();
+}
 
 }  // namespace
 
@@ -340,12 +349,12 @@ Text ReadKey() {
     c.mousePollsInRow = 0;
     // A busy loop (a copy, a print) polls only to see an Esc; only an idle loop, whose screen
     // stands still, waits for an event.
-    bool busy = PresentAtRead(true, false);
+    bool busy = PresentAtRead(PollKind::Key);
     Poll(PollKind::Key, !busy);
     Text key;
     PopTypedKey(key);
     c.lastKeyReadGotKey = !key.empty();
-    ReadDone();
+    ReadDone(PollKind::Key);
     return key;
 }
 
@@ -364,7 +373,7 @@ void MouseState(int& x, int& y, int& buttons) {
     c.keyPollsInRow = 0;
     // A scripted run presents here too, since a `shot` taken by this read must show the latest
     // frame; in a window a look that finds nothing drawn since the key read costs nothing.
-    bool busy = PresentAtRead(false, followsKeyRead);
+    bool busy = PresentAtRead(PollKind::Mouse);
     bool scripted = ActiveDisplay().Script() != nullptr;
     MouseModel& m = Mouse();
     // The key read has just fetched the host's events. A loop that reads only the mouse
@@ -379,7 +388,7 @@ void MouseState(int& x, int& y, int& buttons) {
         buttons |= 1;
         m.clickPending = false;
     }
-    ReadDone();
+    ReadDone(PollKind::Mouse);
 }
 
 void FlushKeyboardBuffer() {
@@ -445,7 +454,7 @@ void ResetDisplayCore() {
     c.presentations = 0;
     c.presentedTick = 0;
     c.mayDiffer = true;
-    c.drewSinceRead = c.passDrew = false;
+    for (auto& r : c.reads) r = DisplayCore::ReadMark{};
     c.keptAliveTick = -1;
     c.closeDeferred = false;
     c.keyPollsInRow = c.mousePollsInRow = c.keyPollsWhileClickPending = 0;

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/errors.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/testing.h"
@@ -17,9 +18,11 @@ namespace {
 struct CountingWindow : DisplayBackend {
     int* presents;
     std::deque<InputEvent>* events;
-    CountingWindow(int* p, std::deque<InputEvent>* e) : presents(p), events(e) {}
+    int* waits;  // polls that would have slept
+    CountingWindow(int* p, std::deque<InputEvent>* e, int* w) : presents(p), events(e), waits(w) {}
     void Present(const uint8_t*, const PointerState&) override { ++*presents; }
-    bool PollEvent(InputEvent& out, int) override {
+    bool PollEvent(InputEvent& out, int waitMs) override {
+        if (waitMs > 0) ++*waits;
         if (events->empty()) return false;
         out = events->front();
         events->pop_front();
@@ -28,17 +31,20 @@ struct CountingWindow : DisplayBackend {
 };
 
 struct PresentationTest : ::testing::Test {
-    int presents = 0;
+    int presents = 0, waits = 0;
     std::deque<InputEvent> events;
     int colour = 0;
 
     void SetUp() override {
         platformtest::UseHeadlessScript({});
-        InstallDisplayBackend(std::make_unique<CountingWindow>(&presents, &events), false);
+        InstallDisplayBackend(std::make_unique<CountingWindow>(&presents, &events, &waits), false);
         ReadKey();  // the first picture
         presents = 0;
     }
-    void TearDown() override { platformtest::UseHeadlessScript({}); }
+    void TearDown() override {
+        SetUseVirtualClock(true);
+        platformtest::UseHeadlessScript({});
+    }
 
     void Draw() { PutPixel(10, 10, ++colour % 16); }
     // One pass of a window's polling loop: the key, then the mouse.
@@ -155,6 +161,23 @@ TEST_F(PresentationTest, AScriptedDisplaySeesEveryChange) {
         Pass();
     }
     EXPECT_EQ(platformtest::PresentationCount(), 3);
+}
+
+// On the host clock an idle read may sleep until the next tick; a loop that works between its
+// reads, whichever it reads first, never does.
+TEST_F(PresentationTest, ALoopThatWorksBetweenItsReadsNeverSleeps) {
+    SetUseVirtualClock(false);
+    for (int line = 0; line < 20; ++line) {  // a print: a line out, then the mouse and the key
+        SetLastErrorNumber(0);  // what every operation on a device does
+        int x, y, b;
+        MouseState(x, y, b);
+        ReadKey();
+    }
+    for (int file = 0; file < 20; ++file) {  // a copy: a row drawn, then the Esc poll
+        Draw();
+        Pass();
+    }
+    EXPECT_EQ(waits, 0);
 }
 
 }  // namespace
