@@ -246,7 +246,7 @@ private:
         pixelFormat_ = format->format;
     }
 
-    // The picture with the pointer over it, in the window's pixel values, for one area.
+    // One area of the picture in the window's pixel values; the pointer goes over it after.
     void Compose(const Area& a) {
         for (int y = a.y1; y <= a.y2; ++y) {
             const size_t row = size_t(y) * kScreenWidth;

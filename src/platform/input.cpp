@@ -51,7 +51,8 @@ struct DisplayCore {
     int32_t presentedTick = 0;
 
     // what the looks at the screen found
-    bool mayDiffer = true;       // drawn on since the last presentation, not yet compared
+    bool mayDiffer = true;        // drawn on since the last comparison with the presented picture
+    bool pictureDiffers = false;  // found to differ from it, until the next presentation
     // since the last read of each kind (key, mouse): whether the loop drew, and when that
     // read ended with how many operations done by then
     struct ReadMark {
@@ -241,14 +242,20 @@ void LookAtScreen() {
     }
 }
 
-bool ScreenChanged(DisplayBackend& d, const PointerState& pointer, bool text) {
+// Whether the picture (the pointer aside) differs from the presented one. Drawing is compared
+// once; a difference found stays known until the next presentation.
+bool PictureChanged(bool text) {
     DisplayCore& c = Core();
-    if (!c.presented || text != c.presentedText || !(pointer == c.pointer) || d.NeedsRepresent()) return true;
+    if (!c.presented || text != c.presentedText || c.pictureDiffers) return true;
     if (!c.mayDiffer) return false;
-    bool differs = text ? !SameText(TheTextScreen(), c.text)
-                        : memcmp(c.frame.data(), FramebufferPixels(), c.frame.size()) != 0;
-    if (!differs) c.mayDiffer = false;
-    return differs;
+    c.mayDiffer = false;
+    c.pictureDiffers = text ? !SameText(TheTextScreen(), c.text)
+                            : memcmp(c.frame.data(), FramebufferPixels(), c.frame.size()) != 0;
+    return c.pictureDiffers;
+}
+
+bool ScreenChanged(DisplayBackend& d, const PointerState& pointer, bool text) {
+    return PictureChanged(text) || !(pointer == Core().pointer) || d.NeedsRepresent();
 }
 
 // Presents the screen when it differs from the last presentation; true when it did.
@@ -260,7 +267,7 @@ bool PresentChanges(DisplayBackend& d) {
     c.presented = true;
     c.presentedText = text;
     c.pointer = pointer;
-    c.mayDiffer = false;
+    c.mayDiffer = c.pictureDiffers = false;
     const uint8_t* frame;
     if (text) {
         c.text = TheTextScreen();
@@ -281,9 +288,9 @@ bool PresentedThisTick() {
     return c.presented && ReadTickCount() == c.presentedTick;
 }
 
-// The presentation of a key or mouse read. A loop that drew since its last read of the same
-// kind is busy (a copy showing each file in turn): its screen reaches the window at most once a
-// clock tick. A loop that only reads shows what it has at once. True when the loop is busy:
+// The presentation of a key or mouse read. A loop that changed the picture since its last read
+// of the same kind is busy (a copy showing each file in turn): its screen reaches the window at
+// most once a clock tick. A loop that only reads shows what it has at once. True when the loop is busy:
 // drew, or worked since that read (for a while, or on the disk or a device); only a loop that
 // is not busy may sleep in its read. A scripted display sees every change, so that a `shot`
 // always pictures the latest screen.
@@ -292,7 +299,7 @@ bool PresentAtRead(PollKind kind) {
     DisplayBackend& d = ActiveDisplay();
     LookAtScreen();
     DisplayCore::ReadMark& last = c.reads[int(kind)];
-    const bool drew = last.drew;
+    const bool drew = last.drew && PictureChanged(InTextMode());
     last.drew = false;
     const bool worked = std::chrono::steady_clock::now() - last.end > kIdleReadGap ||
                         OperationsDone() != last.operations;
@@ -454,6 +461,7 @@ void ResetDisplayCore() {
     c.presentations = 0;
     c.presentedTick = 0;
     c.mayDiffer = true;
+    c.pictureDiffers = false;
     for (auto& r : c.reads) r = DisplayCore::ReadMark{};
     c.keptAliveTick = -1;
     c.closeDeferred = false;

@@ -180,4 +180,13 @@ TEST_F(PresentationTest, ALoopThatWorksBetweenItsReadsNeverSleeps) {
     EXPECT_EQ(waits, 0);
 }
 
+TEST_F(PresentationTest, ALoopThatRepaintsTheSamePictureIsIdle) {
+    SetUseVirtualClock(false);
+    for (int pass = 0; pass < 20; ++pass) {  // a field that draws its cursor again each pass
+        PutPixel(10, 10, GetPixel(10, 10));
+        Pass();
+    }
+    EXPECT_GT(waits, 0);  // its reads may sleep
+}
+
 }  // namespace
