@@ -1,5 +1,6 @@
-// CopyFile against cp on the same data in one run: one 1 GiB file, and 10,000 small files
-// (1-16 KB) against cp -r. Prints the times and the ratios. Data lives under /tmp.
+// CopyFile alone against cp on the same data in one run: one 1 GiB file, and 10,000 small files
+// (1-16 KB) against cp -r --preserve=timestamps (the copies keep their stamps too). Prints the
+// pairs of times and their ratios. Data lives under /tmp.
 // Usage: bench_copy_vs_cp [big-file-MiB] [small-file-count] [rounds]
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,7 +65,7 @@ void WriteRandomFile(const std::string& path, size_t bytes, unsigned seed) {
 int main(int argc, char** argv) {
     const size_t bigMiB = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1024;
     const int smallCount = argc > 2 ? std::atoi(argv[2]) : 10000;
-    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
 
     char tmpl[] = "/tmp/korvedil-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
     sync();
 
     std::vector<char> buffer(static_cast<size_t>(CopyBufferSize()));
-    std::vector<double> oursBig, cpBig, oursSmall, cpSmall;
+    Pairs big, small;
+    double ob = 0, cb = 0, os = 0, cs = 0;
     int failures = 0;
     for (int round = 0; round < rounds; ++round) {
         unlink((root + "/bigout/BIG.BIN").c_str());
@@ -100,16 +102,17 @@ int main(int argc, char** argv) {
         // order alternates, so that neither pays for the other's write-back
         auto cpCopy = [&] {
             sync();
-            cpBig.push_back(Time([&] { Run({"cp", root + "/big/BIG.BIN", root + "/cpout/BIG.BIN"}); }));
+            cb = (Time([&] { Run({"cp", root + "/big/BIG.BIN", root + "/cpout/BIG.BIN"}); }));
         };
         auto ourCopy = [&] {
             sync();
-            oursBig.push_back(Time([&] {
+            ob = (Time([&] {
                 CopyFile("C:\\BIG.BIN", "D:\\BIG.BIN", buffer);
                 failures += LastErrorFlag() != 0;
             }));
         };
         if (round % 2) { ourCopy(); cpCopy(); } else { cpCopy(); ourCopy(); }
+        big.Add(ob, cb);
 
         fs::remove_all(root + "/smallout");
         fs::create_directories(root + "/smallout");
@@ -117,11 +120,11 @@ int main(int argc, char** argv) {
         ResetDosState();
         auto cpTree = [&] {
             sync();
-            cpSmall.push_back(Time([&] { Run({"cp", "-r", root + "/small", root + "/cpout/small"}); }));
+            cs = (Time([&] { Run({"cp", "-r", "--preserve=timestamps", root + "/small", root + "/cpout/small"}); }));
         };
         auto ourFiles = [&] {
             sync();
-            oursSmall.push_back(Time([&] {
+            os = (Time([&] {
                 for (const auto& name : names) {
                     CopyFile("E:\\" + name, "F:\\" + name, buffer);
                     failures += LastErrorFlag() != 0;
@@ -129,17 +132,15 @@ int main(int argc, char** argv) {
             }));
         };
         if (round % 2) { ourFiles(); cpTree(); } else { cpTree(); ourFiles(); }
+        small.Add(os, cs);
     }
     const bool same = Run({"cmp", "-s", root + "/big/BIG.BIN", root + "/bigout/BIG.BIN"}) &&
                       Run({"diff", "-r", "-q", root + "/small", root + "/smallout"});
 
-    const double ob = Median(oursBig), cb = Median(cpBig), os = Median(oursSmall), cs = Median(cpSmall);
-    std::printf("chunk size %zu bytes, %d rounds (medians), copies %s, %d failed calls\n", buffer.size(), rounds,
-                same ? "identical" : "DIFFER", failures);
-    std::printf("%zu MiB file:      CopyFile %.3f s   cp    %.3f s   ratio %.2f (target <= 2.0)\n", bigMiB, ob,
-                cb, ob / cb);
-    std::printf("%d small files: CopyFile %.3f s   cp -r %.3f s   ratio %.2f (target <= 1.2)\n", smallCount, os,
-                cs, os / cs);
+    std::printf("chunk size %zu bytes, copies %s, %d failed calls\n", buffer.size(), same ? "identical" : "DIFFER",
+                failures);
+    PrintPairs("engine-big", big, "s");      // anchor: cp
+    PrintPairs("engine-small", small, "s");  // anchor: cp -r --preserve=timestamps
     fs::remove_all(root);
     return same && failures == 0 ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // Loading a directory of 30,000 files into the file list (with the attribute column), then
 // sorting it by each key, beside `ls -l` of the same directory.
 // Usage: bench_filelist_load [files] [rounds]
-// Targets: the load no slower than 1.5 x `ls -l`; each sort under a tenth of the load.
+// Targets: the load no slower than 1.05 x `ls -l`; each sort under a tenth of the load.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -71,35 +71,39 @@ int main(int argc, char** argv) {
     RunSeconds(lsCommand);  // warm the caches for both
     LoadFileList("C:\\MANY", "\\*.*");
 
-    std::vector<double> lsTimes, loadTimes;
-    for (int i = 0; i < rounds; ++i) {
-        lsTimes.push_back(RunSeconds(lsCommand));
+    Pairs load;
+    auto timeLs = [&] { return RunSeconds(lsCommand); };
+    auto timeLoad = [&] {
         ResetDosState();  // the directory is read afresh, as on every reload
         auto start = std::chrono::steady_clock::now();
         LoadFileList("C:\\MANY", "\\*.*");
-        loadTimes.push_back(Seconds(start));
+        return Seconds(start);
+    };
+    for (int i = 0; i < rounds; ++i) {
+        double a, o;
+        if (i % 2) { o = timeLoad(); a = timeLs(); } else { a = timeLs(); o = timeLoad(); }
+        load.Add(o, a);
     }
-    const double ls = Median(lsTimes), load = Median(loadTimes);
     std::printf("files: %ld made, %d listed, total bytes %lld\n", files, list.count,
                 static_cast<long long>(list.totalBytes));
-    std::printf("ls -l:               %8.2f ms (median of %d)\n", ls * 1e3, rounds);
-    std::printf("LoadFileList:        %8.2f ms   ratio %.2f (target <= 1.5)\n", load * 1e3, load / ls);
+    char key[64];
+    std::snprintf(key, sizeof key, "load-%ld", files);
+    PrintPairs(key, load, "ms", 1e3);  // anchor: ls -l
 
     const FileList loaded = list;
     struct Key { int key; const char* name; } keys[] = {
         {kSortName, "name"}, {kSortExtension, "extension"}, {kSortSize, "size"}, {kSortDate, "date"}};
     for (const Key& k : keys)
         for (int direction : {0, 1}) {
-            std::vector<double> times;
+            Pairs sort;  // each sort beside the load of the same round
             for (int i = 0; i < rounds; ++i) {
                 FileList copy = loaded;
                 auto start = std::chrono::steady_clock::now();
                 SortEntries(copy, k.key, direction);
-                times.push_back(Seconds(start));
+                sort.Add(Seconds(start), load.ours[static_cast<size_t>(i)]);
             }
-            double t = Median(times);
-            std::printf("sort %-9s %-4s  %8.2f ms   %.3f of the load (target < 0.1)\n", k.name,
-                        direction ? "desc" : "asc", t * 1e3, t / load);
+            std::snprintf(key, sizeof key, "sort-%s-%s", k.name, direction ? "desc" : "asc");
+            PrintPairs(key, sort, "ms", 1e3);  // anchor: the load
         }
 
     std::error_code ec;

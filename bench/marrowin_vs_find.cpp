@@ -66,10 +66,13 @@ int main(int argc, char** argv) {
     // warm the directory caches for both, then alternate so neither gains from order
     RunSeconds(findCommand);
     RunSeconds(scanCommand);
-    std::vector<double> scanTimes, findTimes, inProcess;
+    Pairs scan;
+    std::vector<double> inProcess;
     for (int i = 0; i < rounds; ++i) {
-        findTimes.push_back(RunSeconds(findCommand));
-        scanTimes.push_back(RunSeconds(scanCommand));
+        double o, a;
+        if (i % 2) { o = RunSeconds(scanCommand); a = RunSeconds(findCommand); }
+        else { a = RunSeconds(findCommand); o = RunSeconds(scanCommand); }
+        scan.Add(o, a);
         std::string out;
         auto start = std::chrono::steady_clock::now();
         ScanDirectoryTree(tree, "C:", ScanOptions{}, out);
@@ -83,12 +86,9 @@ int main(int argc, char** argv) {
         std::ifstream g(work + "/FIND.TXT");
         for (std::string line; std::getline(g, line);) ++found;
     }
-    const double scan = Median(scanTimes), find = Median(findTimes), inproc = Median(inProcess);
     std::printf("directories: %ld made, %ld by marrowin, %ld by find\n", made, scanned, found);
-    std::printf("find -type d:        %8.2f ms (median of %d)\n", find * 1e3, rounds);
-    std::printf("marrowin (process):  %8.2f ms\n", scan * 1e3);
-    std::printf("marrowin (in-proc):  %8.2f ms\n", inproc * 1e3);
-    std::printf("ratio marrowin/find: %8.2f (target <= 1.5)\n", scan / find);
+    PrintPairs("scan", scan, "ms", 1e3);  // marrowin as a process; anchor: find -type d
+    PrintRounds("scan-in-process", inProcess, "ms", 1e3);
 
     std::error_code ec;
     fs::remove_all(base, ec);

@@ -136,15 +136,13 @@ int main(int argc, char** argv) {
         ok = ok && start.exitCode == 0 && small.exitCode == 0 && big.exitCode == 0 && big.commands == 7 &&
              small.commands == 7;
     }
-    std::printf("program: %s, %d rounds (medians)\n", binary.c_str(), rounds);
-    std::printf("start to first input (drive list drawn): %8.2f ms   whole run to exit %.2f ms\n", Median(first),
-                Median(total));
-    std::printf("open file list, empty drive:      %8.2f ms   peak memory %8.0f KiB\n", Median(openEmpty),
-                Median(peakEmpty));
-    std::printf("open file list, %d files:      %8.2f ms   peak memory %8.0f KiB\n", files, Median(openMany),
-                Median(peakMany));
-    std::printf("peak memory of the %d-file list over the empty drive: %.0f KiB\n", files,
-                Median(peakMany) - Median(peakEmpty));
+    std::printf("program: %s, %d rounds, headless\n", binary.c_str(), rounds);
+    PrintRounds("start-headless", first, "ms");  // start to the first look for input
+    PrintRounds("run-headless", total, "ms");    // start to exit
+    PrintRounds("open-headless", openMany, "ms");
+    Pairs peak;  // KiB: the list of many files beside the empty drive
+    for (size_t i = 0; i < peakMany.size(); ++i) peak.Add(peakMany[i], peakEmpty[i]);
+    PrintPairs("peak-headless", peak, "KiB");
     if (!ok) std::printf("a run failed or did not take every script command\n");
     std::error_code ec;
     fs::remove_all(root, ec);

@@ -57,20 +57,25 @@ int main(int argc, char** argv) {
     if (chdir(root.c_str()) != 0) return 1;
     ResetDosState();
 
-    std::vector<double> viewer, unzip;
+    Pairs list;  // milliseconds; anchor: unzip -l
     int listed = 0;
-    for (int run = 0; run < 7; ++run) {
+    auto timeViewer = [&] {
         auto start = Clock::now();
         ZipDirectory d = ReadArchiveDirectory("C:\\BIG.ZIP");
-        viewer.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         listed = d.count;
-        unzip.push_back(TimeUnzipList(archive));
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    bool unzipOk = true;
+    for (int run = 0; run < 7; ++run) {
+        double o, a;
+        if (run % 2) { o = timeViewer(); a = TimeUnzipList(archive); }
+        else { a = TimeUnzipList(archive); o = timeViewer(); }
+        unzipOk = unzipOk && a > 0;
+        list.Add(o, a);
     }
-    double v = Median(viewer), u = Median(unzip);
-    std::printf("archive: %d members, %lld bytes\n", members, (long long)std::filesystem::file_size(archive));
-    std::printf("viewer read (ReadArchiveDirectory): %.2f ms, %d members listed\n", v, listed);
-    std::printf("unzip -l:                           %.2f ms\n", u);
-    std::printf("ratio unzip -l / viewer: %.1fx (%s)\n", u / v, v < u ? "viewer faster" : "viewer slower");
+    std::printf("archive: %d members, %lld bytes, %d listed by the viewer\n", members,
+                (long long)std::filesystem::file_size(archive), listed);
+    PrintPairs("zip", list, "ms");
     std::filesystem::remove_all(root);
-    return listed == members && u > 0 ? 0 : 1;
+    return listed == members && unzipOk ? 0 : 1;
 }

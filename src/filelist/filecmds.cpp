@@ -2,6 +2,7 @@
 #include "filelist/filecmds.h"
 
 #include <iterator>
+#include <span>
 
 #include "drivepick/vgapick.h"
 #include "filelist/filelist.h"
@@ -19,6 +20,7 @@
 #include "tree/dirtree.h"
 #include "tree/treewin.h"
 #include "ui/buttons.h"
+#include "ui/dialog.h"
 #include "ui/drawvga.h"
 #include "ui/navstrip.h"
 #include "ui/scrollin.h"
@@ -28,21 +30,51 @@ namespace {
 
 // The mouse areas are narrower than the drawn buttons at the bar's left and right edges.
 const Button kCommands[] = {
-    {{467, 81, 564, 102}, kMagentaButton, "File Sort", 476, 88, 13, 9, 1, "F", true, false, 1, std::nullopt, Rect{470, 81, 561, 102}},
-    {{467, 103, 515, 123}, kCyanButton, "+ All", 475, 110, 11, 7, 0, "+", true, false, 1, std::nullopt, Rect{470, 103, 515, 123}},
-    {{516, 103, 564, 123}, kCyanButton, "- All", 521, 110, 11, 7, 0, "-", true, false, 1, std::nullopt, Rect{516, 103, 561, 123}},
-    {{467, 124, 515, 144}, kGreyButton, "Copy", 476, 130, 15, 8, 1, "C", true, false, 1, std::nullopt, Rect{470, 124, 515, 144}},
-    {{516, 124, 564, 144}, kGreyButton, "Move", 522, 130, 15, 8, 1, "M", true, false, 1, std::nullopt, Rect{516, 124, 561, 144}},
-    {{467, 145, 564, 165}, kGreyButton, "Delete", 476, 151, 15, 9, 1, "D", true, false, 1, std::nullopt, Rect{470, 145, 561, 165}},
-    {{467, 166, 564, 186}, kGreyButton, "Rename", 476, 172, 15, 9, 1, "R", true, false, 1, std::nullopt, Rect{470, 166, 561, 186}},
-    {{467, 187, 564, 207}, kGreyButton, "Start", 476, 193, 15, 9, 1, "S", true, false, 1, std::nullopt, Rect{470, 187, 561, 207}},
-    {{467, 208, 564, 228}, kGreyButton, "View", 476, 214, 15, 9, 1, "V", true, false, 1, std::nullopt, Rect{470, 208, 561, 228}},
-    {{467, 229, 564, 249}, kGreyButton, "Edit", 476, 235, 15, 9, 1, "E", true, false, 1, std::nullopt, Rect{470, 229, 561, 249}},
-    {{467, 250, 564, 270}, kGreyButton, "Query", 476, 256, 15, 9, 1, "Q", true, false, 1, std::nullopt, Rect{470, 250, 561, 270}},
-    {{467, 271, 564, 291}, kGreyButton, "Update", 476, 277, 15, 9, 1, "U", true, false, 1, std::nullopt, Rect{470, 271, 561, 291}},
-    {{467, 292, 564, 312}, kGreyButton, "Print", 476, 298, 15, 9, 1, "P", true, false, 1, std::nullopt, Rect{470, 292, 561, 311}},
-    {{467, 313, 564, 333}, kGreyButton, "Attribute", 476, 319, 15, 9, 1, "A", true, false, 1, std::nullopt, Rect{470, 313, 561, 333}},
-    {{467, 334, 564, 354}, kGreyButton, "ZIP Menu", 476, 340, 15, 9, 1, "Z", true, false, 1, std::nullopt, Rect{470, 334, 561, 354}},
+    {.box = {467, 81, 564, 102}, .raised = kMagentaButton, .caption = "File Sort", .captionX = 476,
+     .captionY = 88, .captionColour = 13, .advance = 9, .underlineFirst = 1, .key = "F",
+     .pressWaits = true, .repeats = false, .hit = Rect{470, 81, 561, 102}},
+    {.box = {467, 103, 515, 123}, .raised = kCyanButton, .caption = "+ All", .captionX = 475,
+     .captionY = 110, .captionColour = 11, .advance = 7, .underlineFirst = 0, .key = "+",
+     .pressWaits = true, .repeats = false, .hit = Rect{470, 103, 515, 123}},
+    {.box = {516, 103, 564, 123}, .raised = kCyanButton, .caption = "- All", .captionX = 521,
+     .captionY = 110, .captionColour = 11, .advance = 7, .underlineFirst = 0, .key = "-",
+     .pressWaits = true, .repeats = false, .hit = Rect{516, 103, 561, 123}},
+    {.box = {467, 124, 515, 144}, .raised = kGreyButton, .caption = "Copy", .captionX = 476,
+     .captionY = 130, .captionColour = 15, .advance = 8, .underlineFirst = 1, .key = "C",
+     .pressWaits = true, .repeats = false, .hit = Rect{470, 124, 515, 144}},
+    {.box = {516, 124, 564, 144}, .raised = kGreyButton, .caption = "Move", .captionX = 522,
+     .captionY = 130, .captionColour = 15, .advance = 8, .underlineFirst = 1, .key = "M",
+     .pressWaits = true, .repeats = false, .hit = Rect{516, 124, 561, 144}},
+    {.box = {467, 145, 564, 165}, .raised = kGreyButton, .caption = "Delete", .captionX = 476,
+     .captionY = 151, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "D",
+     .pressWaits = true, .repeats = false, .hit = Rect{470, 145, 561, 165}},
+    {.box = {467, 166, 564, 186}, .raised = kGreyButton, .caption = "Rename", .captionX = 476,
+     .captionY = 172, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "R",
+     .pressWaits = true, .repeats = false, .hit = Rect{470, 166, 561, 186}},
+    {.box = {467, 187, 564, 207}, .raised = kGreyButton, .caption = "Start", .captionX = 476,
+     .captionY = 193, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "S",
+     .pressWaits = true, .repeats = false, .hit = Rect{470, 187, 561, 207}},
+    {.box = {467, 208, 564, 228}, .raised = kGreyButton, .caption = "View", .captionX = 476,
+     .captionY = 214, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "V",
+     .pressWaits = true, .repeats = false, .hit = Rect{470, 208, 561, 228}},
+    {.box = {467, 229, 564, 249}, .raised = kGreyButton, .caption = "Edit", .captionX = 476,
+     .captionY = 235, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "E",
+     .pressWaits = true, .repeats = false, .hit = Rect{470, 229, 561, 249}},
+    {.box = {467, 250, 564, 270}, .raised = kGreyButton, .caption = "Query", .captionX = 476,
+     .captionY = 256, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "Q",
+     .pressWaits = true, .repeats = false, .hit = Rect{470, 250, 561, 270}},
+    {.box = {467, 271, 564, 291}, .raised = kGreyButton, .caption = "Update", .captionX = 476,
+     .captionY = 277, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "U",
+     .pressWaits = true, .repeats = false, .hit = Rect{470, 271, 561, 291}},
+    {.box = {467, 292, 564, 312}, .raised = kGreyButton, .caption = "Print", .captionX = 476,
+     .captionY = 298, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "P",
+     .pressWaits = true, .repeats = false, .hit = Rect{470, 292, 561, 311}},
+    {.box = {467, 313, 564, 333}, .raised = kGreyButton, .caption = "Attribute", .captionX = 476,
+     .captionY = 319, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "A",
+     .pressWaits = true, .repeats = false, .hit = Rect{470, 313, 561, 333}},
+    {.box = {467, 334, 564, 354}, .raised = kGreyButton, .caption = "ZIP Menu", .captionX = 476,
+     .captionY = 340, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "Z",
+     .pressWaits = true, .repeats = false, .hit = Rect{470, 334, 561, 354}},
 };
 constexpr Rect kLabelBoxHit{468, 63, 562, 76};
 
@@ -52,16 +84,11 @@ const Button* CommandFor(char key) {
     return nullptr;
 }
 
-void Press(char key) { DrawFileCommandButton(key, true); }
-
 void HideTab() { DrawTabButton(0); }
 
 // Back from a program that used the text screen.
 void RestoreScreen() {
-    EnterGraphicsMode();
-    LoadFont(FontNumber());
-    DrawMainBackground(VersionText());
-    DrawDateLine();
+    RedrawAfterTextScreen();
     int present = 0;
     ResetPointer(present);
     LoadFont(FontNumber());
@@ -87,13 +114,11 @@ void RestorePosition(int cursorLine, int topIndex) {
     view.keepPosition = true;
 }
 
+// Tagged files, pointer hidden and button pressed: the command row has seen to them.
 FileFollowUp CopyOrMove(char key) {
     FileList& list = TheFileList();
-    if (list.taggedCount <= 0) return FileFollowUp::Input;
-    HidePointer();
     int savedLine = 0, savedTop = 0;
     SavePosition(savedLine, savedTop);
-    Press(key);
     const Text source = list.path + "\\";
     Text destination;
     // a cancelled tree leads back to the drive choice, with the list's position kept
@@ -101,9 +126,8 @@ FileFollowUp CopyOrMove(char key) {
     if (outcome == DestinationOutcome::NoDrive) return FileFollowUp::Redraw;
     if (outcome == DestinationOutcome::Chosen) {
         if (destination == source) {
-            DrawPanel(90, 200, 560, 300, kRedDialog);
-            DrawFontText("Cannot copy files to same drive and directory !!", 110, 240, 2, 12, 9, 0, 0);
-            WaitTicks(40);
+            ShowNotice({.panel = {90, 200, 560, 300}, .textX = 110, .textY = 240, .advance = 9, .ticks = 40},
+                       "Cannot copy files to same drive and directory !!");
             RestorePosition(savedLine, savedTop);
             return FileFollowUp::Redraw;
         }
@@ -115,46 +139,21 @@ FileFollowUp CopyOrMove(char key) {
     return FileFollowUp::Redraw;
 }
 
-const Button kQueryEnter{{440, 220, 530, 250}, kGreyFramedButton, "Enter", 463, 232, 15, 9, 0, "\r", true, false};
-const Button kQueryEsc{{440, 251, 530, 281}, kRedFramedButton, "Esc", 470, 263, 12, 10, 0, "\x1b", true, false};
-
 FileFollowUp QueryDialog() {
     FileList& list = TheFileList();
-    DrawPanel(80, 200, 550, 301, kRedDialog);
-    DrawPanel(430, 210, 540, 291, 7, 8, 0, 4, -1);
-    DrawButton(kQueryEnter, false);
-    DrawButton(kQueryEsc, false);
+    const DialogFrame frame = WideDialog({80, 200, 550, 301}, 4, 463);
+    DrawDialogFrame(frame);
     DrawFontText("Enter New File Spec:", 96, 240, 2, 12, 9, 0, 0);
     DrawLabelAtCell("\\", 16, 36, 7, 0);
     ShowPointer();
-    for (;;) {
-        Text field = list.searchSpec.empty() ? Text() : list.searchSpec.substr(1);
-        int first = 1, key = 0, column = 37, textColour = 14, fieldColour = 0;
-        EditField(field, first, 13, 13, 0, key, 16, column, textColour, fieldColour, 7, 0);
-        key = EditEndingOfClick(key, kQueryEnter, kQueryEsc);
-        if (key == 27) {
-            HidePointer();
-            DrawButton(kQueryEsc, true);
-            return FileFollowUp::ReloadSearchReset;
-        }
-        if (key == 13) {
-            HidePointer();
-            DrawButton(kQueryEnter, true);
-            Text spec = field;
-            size_t a = spec.find_first_not_of(' ');
-            spec = a == Text::npos ? Text() : spec.substr(a, spec.find_last_not_of(' ') - a + 1);
-            list.searchSpec = "\\" + spec;
-            LogUserAction("User Query: " + list.searchSpec);
-            return FileFollowUp::ReloadSearchKept;
-        }
-    }
-}
-
-bool IsZipCommand(const Text& name) {
-    for (const char* c : {"ZIP Up", "Un ZIP (All)", "Un ZIP (Tag)", "ZIP To EXE", "View ZIP",
-                          "Test ZIP", "Fix ZIP", "ZIP Options"})
-        if (name == c) return true;
-    return false;
+    Text field = list.searchSpec.empty() ? Text() : list.searchSpec.substr(1);
+    if (RunDialogField(field, {16, 37, 13, FieldRetry::FromStart}, frame) == 27)
+        return FileFollowUp::ReloadSearchReset;
+    size_t a = field.find_first_not_of(' ');
+    const Text spec = a == Text::npos ? Text() : field.substr(a, field.find_last_not_of(' ') - a + 1);
+    list.searchSpec = "\\" + spec;
+    LogUserAction("User Query: " + list.searchSpec);
+    return FileFollowUp::ReloadSearchKept;
 }
 
 }  // namespace
@@ -211,106 +210,124 @@ bool ChooseDestination(Text& destinationDirectory) {
     return ChooseDestinationDirectory(destinationDirectory) == DestinationOutcome::Chosen;
 }
 
-FileFollowUp RunFileCommand(char key) {
-    FileList& list = TheFileList();
-    FileListView& view = TheFileListView();
-    const Text dir = list.path + "\\";
-    const int current = view.CurrentIndex();
-    switch (key) {
-    case 'C':
-    case 'M': return CopyOrMove(key);
-    case 'D':
-        if (list.taggedCount <= 0) return FileFollowUp::Input;
+namespace {
+
+FileFollowUp DeleteCommand(const FileCommandCall& c) {
+    DeleteMarked(c.list, c.dir);
+    return FileFollowUp::ReloadSearchReset;
+}
+
+FileFollowUp PrintCommand(const FileCommandCall& c) {
+    PrintMarkedList(c.list, c.dir);
+    return FileFollowUp::RedrawKeepPosition;
+}
+
+FileFollowUp RenameCommand(const FileCommandCall& c) {
+    RenameTargetFile(c.list, c.current, c.dir);
+    return FileFollowUp::RedrawKeepPosition;
+}
+
+FileFollowUp AttributeCommand(const FileCommandCall& c) {
+    EditAttributes(c.list, c.current, c.dir);
+    int present = 0;
+    ResetPointer(present);
+    LoadFont(FontNumber());
+    return FileFollowUp::RedrawKeepPosition;
+}
+
+FileFollowUp ViewCommand(const FileCommandCall& c) {
+    ViewFile(c.list, c.current, c.dir);
+    RestoreScreen();
+    return FileFollowUp::RedrawKeepPosition;
+}
+
+FileFollowUp StartCommand(const FileCommandCall& c) {
+    StartProgram(c.list, c.current, c.list.path);
+    RestoreScreen();
+    return FileFollowUp::RedrawKeepPosition;
+}
+
+FileFollowUp EditCommand(const FileCommandCall& c) {
+    EditFile(c.list, c.list.taggedCount, c.dir);
+    RestoreScreen();
+    return FileFollowUp::ReloadSearchReset;
+}
+
+FileFollowUp QueryCommand(const FileCommandCall&) { return QueryDialog(); }
+
+FileFollowUp UpdateCommand(const FileCommandCall&) { return FileFollowUp::ReloadSearchKept; }
+
+FileFollowUp SortCommand(const FileCommandCall& c) {
+    int mode = 0;
+    SortFileList(c.list, mode);
+    return mode == 0 ? FileFollowUp::ReloadSearchKept : FileFollowUp::Redraw;
+}
+
+FileFollowUp LabelCommand(const FileCommandCall& c) {
+    ShowPointer();
+    EditVolumeLabel(c.list.path, c.list.volumeLabel);
+    return FileFollowUp::ReloadSearchKept;
+}
+
+FileFollowUp ZipCommand(const FileCommandCall& c) {
+    const Text command = ShowZipMenu();
+    if (!IsZipCommand(command)) {
         HidePointer();
-        HideTab();
-        Press(key);
-        DeleteMarked(list, dir);
-        return FileFollowUp::ReloadSearchReset;
-    case 'P':
-        if (list.taggedCount <= 0) return FileFollowUp::Input;
-        HidePointer();
-        HideTab();
-        Press(key);
-        PrintMarkedList(list, dir);
-        return FileFollowUp::RedrawKeepPosition;
-    case 'R':
-        HidePointer();
-        HideTab();
-        Press(key);
-        RenameTargetFile(list, current, dir);
-        return FileFollowUp::RedrawKeepPosition;
-    case 'A': {
-        HidePointer();
-        HideTab();
-        Press(key);
-        EditAttributes(list, current, dir);
-        int present = 0;
-        ResetPointer(present);
-        LoadFont(FontNumber());
-        return FileFollowUp::RedrawKeepPosition;
-    }
-    case 'V':
-        HidePointer();
-        HideTab();
-        Press(key);
-        ViewFile(list, current, dir);
-        RestoreScreen();
-        return FileFollowUp::RedrawKeepPosition;
-    case 'S':
-        HidePointer();
-        HideTab();
-        Press(key);
-        StartProgram(list, current, list.path);
-        RestoreScreen();
-        return FileFollowUp::RedrawKeepPosition;
-    case 'E':
-        HidePointer();
-        HideTab();
-        Press(key);
-        EditFile(list, list.taggedCount, dir);
-        RestoreScreen();
-        return FileFollowUp::ReloadSearchReset;
-    case 'Q':
-        HidePointer();
-        HideTab();
-        Press(key);
-        return QueryDialog();
-    case 'U':
-        HidePointer();
-        Press(key);
-        return FileFollowUp::ReloadSearchKept;
-    case 'F': {
-        HidePointer();
-        Press(key);
-        int mode = 0;
-        SortFileList(list, mode);
-        return mode == 0 ? FileFollowUp::ReloadSearchKept : FileFollowUp::Redraw;
-    }
-    case 'L':
-        HidePointer();
-        DrawLabelBox(true);
+        DrawFileCommandButton('Z', false);
         ShowPointer();
-        EditVolumeLabel(list.path, list.volumeLabel);
-        return FileFollowUp::ReloadSearchKept;
-    case 'Z': {
-        Text command = ShowZipMenu();
-        if (!IsZipCommand(command)) {
-            HidePointer();
-            DrawFileCommandButton('Z', false);
-            ShowPointer();
-            return FileFollowUp::InputNoFlush;
-        }
-        return RunZipCommand(command, list) ? FileFollowUp::ReloadSearchReset
-                                            : FileFollowUp::RedrawKeepPosition;
+        return FileFollowUp::InputNoFlush;
     }
-    case '+':
-    case '-':
+    return RunZipCommand(command, c.list) ? FileFollowUp::ReloadSearchReset : FileFollowUp::RedrawKeepPosition;
+}
+
+FileFollowUp TagAllCommand(const FileCommandCall& c) {
+    TagAll(c.key == '+');
+    WaitButtonRelease();
+    DrawFileCommandButton(c.key, false);
+    return FileFollowUp::Page;
+}
+
+FileFollowUp CopyOrMoveCommand(const FileCommandCall& c) { return CopyOrMove(c.key); }
+
+using enum CommandStart;
+constexpr FileCommandRow kFileCommandRows[] = {
+    {'C', true, Pressed, CopyOrMoveCommand},
+    {'M', true, Pressed, CopyOrMoveCommand},
+    {'D', true, PressedTabHidden, DeleteCommand},
+    {'P', true, PressedTabHidden, PrintCommand},
+    {'R', false, PressedTabHidden, RenameCommand},
+    {'A', false, PressedTabHidden, AttributeCommand},
+    {'V', false, PressedTabHidden, ViewCommand},
+    {'S', false, PressedTabHidden, StartCommand},
+    {'E', false, PressedTabHidden, EditCommand},
+    {'Q', false, PressedTabHidden, QueryCommand},
+    {'U', false, Pressed, UpdateCommand},
+    {'F', false, Pressed, SortCommand},
+    {'L', false, Pressed, LabelCommand},
+    {'Z', false, AsItIs, ZipCommand},
+    {'+', false, Pressed, TagAllCommand},
+    {'-', false, Pressed, TagAllCommand},
+};
+
+}  // namespace
+
+std::span<const FileCommandRow> FileCommandRows() { return kFileCommandRows; }
+
+const FileCommandRow* FileCommandFor(char key) {
+    for (const FileCommandRow& row : kFileCommandRows)
+        if (row.key == key) return &row;
+    return nullptr;
+}
+
+FileFollowUp RunFileCommand(char key) {
+    const FileCommandRow* row = FileCommandFor(key);
+    if (!row) return FileFollowUp::Input;
+    FileList& list = TheFileList();
+    if (row->needsTags && list.taggedCount <= 0) return FileFollowUp::Input;
+    if (row->start != CommandStart::AsItIs) {
         HidePointer();
-        Press(key);
-        TagAll(key == '+');
-        WaitButtonRelease();
-        DrawFileCommandButton(key, false);
-        return FileFollowUp::Page;
-    default: return FileFollowUp::Input;
+        if (row->start == CommandStart::PressedTabHidden) HideTab();
+        DrawFileCommandButton(key, true);
     }
+    return row->run({list, list.path + "\\", TheFileListView().CurrentIndex(), key});
 }

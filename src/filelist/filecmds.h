@@ -1,5 +1,8 @@
 #pragma once
 // The file command bar, the command dispatch and the destination choice.
+#include <span>
+
+#include "filelist/filelist.h"
 #include "platform/text.h"
 
 void FileCommandBar(int column, int bottomRow);
@@ -23,6 +26,27 @@ enum class FileFollowUp {
 };
 // Runs the command of key (an upper-case letter, "+" or "-") on the shown list.
 FileFollowUp RunFileCommand(char key);
+
+// The commands as rows: what RunFileCommand checks and draws before it runs the row's handler.
+enum class CommandStart {
+    AsItIs,            // the handler draws what it needs
+    Pressed,           // pointer hidden, the command's button pressed
+    PressedTabHidden,  // the same with the Tab button erased first
+};
+struct FileCommandCall {
+    FileList& list;
+    Text dir;     // the list's path with its closing backslash
+    int current;  // the entry under the cursor
+    char key;
+};
+struct FileCommandRow {
+    char key;
+    bool needsTags;  // without tagged files the key does nothing
+    CommandStart start;
+    FileFollowUp (*run)(const FileCommandCall& call);
+};
+std::span<const FileCommandRow> FileCommandRows();
+const FileCommandRow* FileCommandFor(char key);  // nullptr when no command has that key
 // The key of the command button strictly under the pointer ("" when none).
 Text FileCommandKeyAt(int x, int y);
 // Redraws one command button raised or pressed (pressed waits for the mouse button).

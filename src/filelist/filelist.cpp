@@ -79,8 +79,8 @@ void LoadFileList(const Text& path, const Text& searchSpec) {
         Text name = line.substr(0, 12);
         name.erase(name.find_last_not_of(' ') + 1);
         if (!ParseSizeField(line.substr(13, 8), size, exact) || !exact) {
-            // a size the field cannot hold as digits: ask for the exact one and write it our way
-            int32_t exactSize = name.empty() ? -1 : FileSize(directory + name);
+            // a size the field cannot hold as digits: the exact one from the listing, written our way
+            int32_t exactSize = name.empty() ? -1 : ListedFileBytes(directory + name);
             if (exactSize >= 0) size = exactSize;
             line.replace(13, 8, SizeFieldText(size));
         }

@@ -8,10 +8,12 @@
 #include "filelist/filelist.h"
 #include "platform/dos.h"
 #include "platform/input.h"
+#include "platform/textops.h"
 #include "platform/window_title.h"
 #include "startup/settings.h"
 #include "startup/title.h"
 #include "ui/buttons.h"
+#include "ui/dialog.h"
 #include "ui/drawvga.h"
 #include "ui/navstrip.h"
 #include "ui/notice.h"
@@ -98,24 +100,16 @@ void DrawTaggedFigures() {
     DrawLabelAtCell(NumberForm(list.totalBytes - list.taggedBytes), 26, 54, 7, 0);
 }
 
-void DrawVolumeLabelBox() {
-    const Text& label = TheFileList().volumeLabel;
-    DrawPanel(467, 60, 564, 80, 7, 0, 8, 8, -1);
-    PlotGlyphs8(label, 473, 68, 8, 0, 0);
-    PlotGlyphs8(label, 471, 66, 8, 0, 12);
-}
-
 // false when the list is empty: the notice has been shown and the window is left.
 bool DrawPage() {
     FileList& list = TheFileList();
     DrawTabButton(1);
-    DrawVolumeLabelBox();
+    DrawFileCommandButton('L', false);  // the volume label box
     DrawTaggedFigures();
     if (list.count == 0) {
-        DrawPanel(41, 200, TheFileListView().RightX(), 300, kRedDialog);
-        DrawFontText("No files to list !!", 160, 240, 2, 14, 10, 0, 0);
-        ShowPointer();
-        WaitTicks(20);
+        ShowNotice({.panel = {41, 200, TheFileListView().RightX(), 300}, .textX = 160, .textY = 240,
+                    .advance = 10, .ticks = 20, .showBeforeWait = true, .textColour = 14},
+                   "No files to list !!");
         return false;
     }
     DrawPageLines();
@@ -153,10 +147,6 @@ Step StepAfter(FileFollowUp followUp, bool& keepReading) {
     return Step::Page;
 }
 
-bool IsCommandKey(char c) {
-    return Text("ZAPUQEVSRDCMFL+-").find(c) != Text::npos;
-}
-
 Step InputLoop() {
     FileList& list = TheFileList();
     FileListView& v = TheFileListView();
@@ -179,15 +169,14 @@ Step InputLoop() {
     for (;;) {
         const Text key = scroll.Pass();
         if (key.size() != 1) continue;
-        char c = key[0];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (IsCommandKey(c)) {
+        const char c = UpperAscii(key[0]);
+        if (FileCommandFor(c)) {
             bool keepReading = false;
             Step next = StepAfter(RunFileCommand(c), keepReading);
             if (!keepReading) return next;
-        } else if (c == '\r') {
+        } else if (key == kEnterKey) {
             ToggleAction(scroll);
-        } else if (c == 27) {
+        } else if (key == kEscKey) {
             HidePointer();
             DrawStripButton(kStripEsc, true);
             ShowPointer();
@@ -226,7 +215,6 @@ void DrawFileListWindow() {
     FileCommandBar(kListColumn, v.bottomRow);
 }
 
-void DrawFileListPage() { DrawPage(); }
 
 void ShowFileList(const Text& path) {
     FileList& list = TheFileList();

@@ -16,7 +16,6 @@ struct FileListView {
     bool keepPosition = false;
     int listWidth = 48;
     Text header;
-    Text shownTime;
     int CurrentIndex() const { return topIndex + cursorLine - 1; }
     // Right x of the list panel.
     int RightX() const { return (listWidth + kListColumn) * 8 + 15; }
@@ -25,7 +24,6 @@ FileListView& TheFileListView();
 
 void ShowFileList(const Text& path);
 void DrawFileListWindow();
-void DrawFileListPage();
 
 // The position changes of the movement keys (count = entries in the list).
 void MoveListPosition(FileListView& view, int count, ListMove move);

@@ -4,8 +4,8 @@
 #include "fileops/target_file.h"
 #include "platform/dos.h"
 #include "platform/input.h"
+#include "platform/textops.h"
 #include "startup/actlog.h"
-#include "ui/scrollin.h"
 
 namespace {
 
@@ -18,20 +18,34 @@ struct AttributeRow {
     Rect mark;
     int flagX, flagY;
 };
+// One toggle per attribute, 21 pixels apart, its star mark at the right.
+AttributeRow Toggle(char key, int bit, const char* caption, int y) {
+    return {key, bit,
+            {.box = {270, y, 365, y + 20}, .raised = kGreyButton, .caption = caption, .captionX = 276,
+             .captionY = y + 6, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = Text(1, key),
+             .pressWaits = true, .repeats = false},
+            {366, y, 386, y + 20}, 372, y + 7};
+}
 const AttributeRow kAttributeRows[] = {
-    {'R', 1, {{270, 209, 365, 229}, kGreyButton, "Read Only", 276, 215, 15, 9, 1, "R", true, false},
-     {366, 209, 386, 229}, 372, 216},
-    {'H', 2, {{270, 230, 365, 250}, kGreyButton, "Hidden", 276, 236, 15, 9, 1, "H", true, false},
-     {366, 230, 386, 250}, 372, 237},
-    {'S', 4, {{270, 251, 365, 271}, kGreyButton, "System", 276, 257, 15, 9, 1, "S", true, false},
-     {366, 251, 386, 271}, 372, 258},
-    {'A', 32, {{270, 272, 365, 292}, kGreyButton, "Archive", 276, 278, 15, 9, 1, "A", true, false},
-     {366, 272, 386, 292}, 372, 279},
+    Toggle('R', 1, "Read Only", 209),
+    Toggle('H', 2, "Hidden", 230),
+    Toggle('S', 4, "System", 251),
+    Toggle('A', 32, "Archive", 272),
 };
 
 constexpr PanelColours kGreenFramedButton{10, 8, 2, 10, -1};
-const Button kAttrEnter{{387, 209, 452, 250}, kGreenFramedButton, "Enter", 397, 222, 10, 9, 0, "\r", true, false, 2};
-const Button kAttrEsc{{387, 251, 452, 292}, kRedFramedButton, "Esc", 404, 264, 12, 10, 0, "\x1b", true, false, 2};
+const DialogFrame kAttributeDialog{
+    .panel = {80, 188, 472, 312}, .panelColours = {12, 8, 4, 0, 0},
+    .column = {260, 199, 462, 302}, .columnColours = kButtonColumn,
+    .enter = {.box = {387, 209, 452, 250}, .raised = kGreenFramedButton, .caption = "Enter",
+              .captionX = 397, .captionY = 222, .captionColour = 10, .advance = 9, .underlineFirst = 0,
+              .key = kEnterKey, .pressWaits = true, .repeats = false, .captionSize = 2},
+    .esc = {.box = {387, 251, 452, 292}, .raised = kRedFramedButton, .caption = "Esc",
+            .captionX = 404, .captionY = 264, .captionColour = 12, .advance = 10, .underlineFirst = 0,
+            .key = kEscKey, .pressWaits = true, .repeats = false, .captionSize = 2},
+};
+const Button& kAttrEnter = kAttributeDialog.enter;
+const Button& kAttrEsc = kAttributeDialog.esc;
 
 void DrawToggles(const bool flags[4]) {
     HidePointer();
@@ -46,7 +60,7 @@ void DrawToggles(const bool flags[4]) {
 
 int RowOfKey(const Text& key) {
     if (key.size() != 1) return -1;
-    char c = key[0] >= 'a' && key[0] <= 'z' ? static_cast<char>(key[0] - 32) : key[0];
+    const char c = UpperAscii(key[0]);
     for (int k = 0; k < 4; ++k)
         if (kAttributeRows[k].key == c) return k;
     return -1;
@@ -70,10 +84,7 @@ void EditAttributes(FileList& list, int cursorIndex, const Text& dir) {
                              : (onDisk & kAttributeRows[k].bit) != 0;
 
     // drawn with the pointer as the command bar left it (hidden), so that one show makes it visible
-    DrawPanel(80, 188, 472, 312, 12, 8, 4, 0, 0);
-    DrawPanel(260, 199, 462, 302, kButtonColumn);
-    DrawButton(kAttrEnter, false);
-    DrawButton(kAttrEsc, false);
+    DrawDialogFrame(kAttributeDialog);
     DrawFontText("Edit Attributes", 98, 215, 2, 12, 10, 0, 0);
     DrawFontText("Selected File.", 103, 250, 1, 12, 9, 0, 0);
     DrawFontText(name, 113, 275, 1, 15, 9, 0, 0);
@@ -83,11 +94,11 @@ void EditAttributes(FileList& list, int cursorIndex, const Text& dir) {
     for (;;) {
         const Text key = PollKeyOrClick({&kAttrEsc, &kAttrEnter, &kAttributeRows[0].toggle, &kAttributeRows[1].toggle,
                                          &kAttributeRows[2].toggle, &kAttributeRows[3].toggle});
-        if (key == "\x1b") {
+        if (key == kEscKey) {
             HidePointer();
             return DrawButton(kAttrEsc, true);
         }
-        if (key == "\r") break;
+        if (key == kEnterKey) break;
         const int k = RowOfKey(key);
         if (k < 0) continue;
         DrawButtonHidden(kAttributeRows[k].toggle, true);
@@ -108,17 +119,8 @@ void EditAttributes(FileList& list, int cursorIndex, const Text& dir) {
 void EditVolumeLabel(const Text& path, Text& volumeLabel) {
     HidePointer();
     WaitButtonRelease();
-    DrawDialogFrame();
+    DrawDialogFrame(kFileDialog);
     DrawFontText("Edit Current Volume Label:", 93, 243, 1, 12, 9, 0, 0);
-    int first = 1, key = 0, column = 42, textColour = 14, fieldColour = 0;
-    EditField(volumeLabel, first, 11, 11, 0, key, 16, column, textColour, fieldColour, 7, 0);
-    key = DialogButtonOfClick(key);
-    if (key == 27) {
-        HidePointer();
-        return DrawButton(kDialogEsc, true);
-    }
-    if (key != 13) return;
-    HidePointer();
-    DrawButton(kDialogEnter, true);
+    if (RunDialogField(volumeLabel, {16, 42, 11, FieldRetry::Ends}, kFileDialog) != 13) return;
     SetVolumeLabel(path.substr(0, 1), volumeLabel);
 }

@@ -13,9 +13,6 @@
 
 namespace {
 
-const Text kEsc = "\x1b";
-const Text kEnter = "\r";
-
 // Value rows of the counts panel, top to bottom.
 enum Row { kFilesMarked, kBytesMarked, kDestSize, kFilesDone, kBytesDone, kDestFree, kBeing, kDone };
 struct CountRow { const char* label; bool verbFollows; int colour; };
@@ -27,9 +24,17 @@ constexpr CountRow kRows[] = {
 };
 constexpr int kLabelX = 55, kLabelY = 165, kValueX = 209, kValueY = 162, kRowStep = 20;
 
-const Button kCopyingButton{{460, 166, 570, 196}, kGreyFramedButton, "***********", 471, 179, 15, 8, 0, "", true, false};
-const Button kEnterButton{{460, 166, 570, 196}, kGreyFramedButton, "Enter", 469, 178, 15, 9, 0, kEnter, true, false};
-const Button kEscButton{{460, 197, 570, 330}, kRedFramedButton, "Esc", 471, 211, 12, 10, 0, kEsc, true, false, 2};
+const Button kCopyingButton{.box = {460, 166, 570, 196}, .raised = kGreyFramedButton,
+                            .caption = "***********", .captionX = 471, .captionY = 179, .captionColour = 15,
+                            .advance = 8, .underlineFirst = 0, .key = "", .pressWaits = true,
+                            .repeats = false};
+const Button kEnterButton{.box = {460, 166, 570, 196}, .raised = kGreyFramedButton, .caption = "Enter",
+                          .captionX = 469, .captionY = 178, .captionColour = 15, .advance = 9,
+                          .underlineFirst = 0, .key = kEnterKey, .pressWaits = true, .repeats = false};
+const Button kEscButton{.box = {460, 197, 570, 330}, .raised = kRedFramedButton, .caption = "Esc",
+                        .captionX = 471, .captionY = 211, .captionColour = 12, .advance = 10,
+                        .underlineFirst = 0, .key = kEscKey, .pressWaits = true, .repeats = false,
+                        .captionSize = 2};
 
 constexpr PanelColours kCountsPanel{12, 8, 4, 0, 0};
 constexpr int kBarLeft = 53, kBarRight = 575, kBarSpan = 522;
@@ -82,7 +87,7 @@ void ShowMessage(const Text& message) {
 Text WaitEnterOrEsc() {
     for (;;) {
         Text key = PollKeyOrClick({&kEscButton, &kEnterButton});
-        if (key == kEnter || key == kEsc) return key;
+        if (key == kEnterKey || key == kEscKey) return key;
     }
 }
 
@@ -90,7 +95,7 @@ bool EscPolled() {
     Text key = ReadKey();
     int x = 0, y = 0, buttons = 0;
     MouseState(x, y, buttons);
-    return key == kEsc || LeftClickIn(kEscButton.box, x, y, buttons);
+    return key == kEscKey || LeftClickIn(kEscButton.box, x, y, buttons);
 }
 
 void Cancel() {
@@ -143,7 +148,7 @@ void CopyOrMoveMarked(FileList& list, const Text& sourceDir, const Text& destDir
                 DrawButtonHidden(kEnterButton, false);
                 const Text answer = WaitEnterOrEsc();
                 ShowMessage("");
-                if (answer == kEsc) return Cancel();
+                if (answer == kEscKey) return Cancel();
                 HidePointer();
                 DrawButton(kEnterButton, true);
                 // another disk may have been put in

@@ -5,6 +5,7 @@
 #include "fileops/dialog_frame.h"
 #include "platform/dos.h"
 #include "platform/input.h"
+#include "platform/textops.h"
 #include "startup/actlog.h"
 
 namespace {
@@ -13,22 +14,35 @@ constexpr PanelColours kDeletePanel{12, 8, 4, 0, 0};
 constexpr PanelColours kVerifyFirstPressed{0, 15, 7, 7, -1};
 
 // The mouse areas of Delete All and Skip stop one line short of their panels.
-const Button kChoiceAll{{338, 220, 530, 241}, kGreyButton, "_/ = Delete All Marked", 347, 227, 15, 8, 0, "\r",
-                        true, false, 1, std::nullopt, Rect{338, 220, 530, 240}};
-const Button kChoiceVerify{{338, 241, 530, 261}, kMagentaButton, "Verify @ Before Delete", 347, 247, 13, 8, 1, "V",
-                           true, false};
-const Button kCancel{{338, 261, 530, 281}, kRedButton, "Esc = Cancel Delete", 347, 268, 12, 8, 0, "\x1b", true, false};
-const Button kVerifyDelete{{338, 220, 530, 240}, kGreyButton, "_/ = Delete This File", 347, 227, 15, 8, 0, "\r",
-                           true, false, 1, kVerifyFirstPressed};
-const Button kVerifySkip{{338, 241, 530, 261}, kMagentaButton, "Scip   Do Not Delete", 347, 247, 13, 8, 1, "S",
-                         true, false, 1, std::nullopt, Rect{338, 241, 530, 260}};
-const Button kLargeEsc{{338, 220, 530, 281}, kRedFramedButton, "Esc", 350, 253, 12, 10, 0, "\x1b", true, false, 2};
+const Button kChoiceAll{.box = {338, 220, 530, 241}, .raised = kGreyButton,
+                        .caption = "_/ = Delete All Marked", .captionX = 347, .captionY = 227,
+                        .captionColour = 15, .advance = 8, .underlineFirst = 0, .key = kEnterKey,
+                        .pressWaits = true, .repeats = false, .hit = Rect{338, 220, 530, 240}};
+const Button kChoiceVerify{.box = {338, 241, 530, 261}, .raised = kMagentaButton,
+                           .caption = "Verify @ Before Delete", .captionX = 347, .captionY = 247,
+                           .captionColour = 13, .advance = 8, .underlineFirst = 1, .key = "V",
+                           .pressWaits = true, .repeats = false};
+const Button kCancel{.box = {338, 261, 530, 281}, .raised = kRedButton, .caption = "Esc = Cancel Delete",
+                     .captionX = 347, .captionY = 268, .captionColour = 12, .advance = 8,
+                     .underlineFirst = 0, .key = kEscKey, .pressWaits = true, .repeats = false};
+const Button kVerifyDelete{.box = {338, 220, 530, 240}, .raised = kGreyButton,
+                           .caption = "_/ = Delete This File", .captionX = 347, .captionY = 227,
+                           .captionColour = 15, .advance = 8, .underlineFirst = 0, .key = kEnterKey,
+                           .pressWaits = true, .repeats = false, .pressed = kVerifyFirstPressed};
+const Button kVerifySkip{.box = {338, 241, 530, 261}, .raised = kMagentaButton,
+                         .caption = "Scip   Do Not Delete", .captionX = 347, .captionY = 247,
+                         .captionColour = 13, .advance = 8, .underlineFirst = 1, .key = "S",
+                         .pressWaits = true, .repeats = false, .hit = Rect{338, 241, 530, 260}};
+const Button kLargeEsc{.box = {338, 220, 530, 281}, .raised = kRedFramedButton, .caption = "Esc",
+                       .captionX = 350, .captionY = 253, .captionColour = 12, .advance = 10,
+                       .underlineFirst = 0, .key = kEscKey, .pressWaits = true, .repeats = false,
+                       .captionSize = 2};
 
 const std::initializer_list<const Button*> kChoiceHits{&kChoiceAll, &kChoiceVerify, &kCancel};
 const std::initializer_list<const Button*> kVerifyHits{&kVerifyDelete, &kVerifySkip, &kCancel};
 
 Text UpperKey(Text key) {
-    if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+    if (key.size() == 1) key[0] = UpperAscii(key[0]);
     return key;
 }
 
@@ -84,7 +98,7 @@ void DeleteMarked(FileList& list, const Text& dir) {
 
     const Text choice = WaitFor(kChoiceHits, "\rV\x1b");
     HidePointer();
-    if (choice == "\x1b") return DrawButton(kCancel, true);
+    if (choice == kEscKey) return DrawButton(kCancel, true);
     const bool verify = choice == "V";
     if (verify) {
         DrawButton(kChoiceVerify, true);
@@ -112,14 +126,14 @@ void DeleteMarked(FileList& list, const Text& dir) {
             ++deleted;
             DrawBar(marked, deleted);
             Text key = PollKeyOrClick({&kLargeEsc});
-            if (key == "\x1b") {
+            if (key == kEscKey) {
                 HidePointer();
                 return DrawButton(kLargeEsc, true);
             }
             continue;
         }
         const Text answer = WaitFor(kVerifyHits, "\rS\x1b");
-        if (answer == "\x1b") {
+        if (answer == kEscKey) {
             HidePointer();
             return DrawButton(kCancel, true);
         }

@@ -8,7 +8,6 @@
 #include "platform/screen.h"
 #include "platform/textops.h"
 #include "startup/actlog.h"
-#include "ui/scrollin.h"
 
 namespace {
 bool IsProgramFile(const Text& name) { return EndsWith(name, "EXE") || EndsWith(name, "COM"); }
@@ -38,7 +37,7 @@ void StartProgram(FileList& list, int cursorIndex, const Text& path) {
     ResetPointer(present);
     SetTextPointer(-2, -2);
     HidePointer();
-    DrawDialogFrame();
+    DrawDialogFrame(kFileDialog);
     const int target = TargetFileIndex(list, cursorIndex);
     const Text name = target ? EntryFileName(list.entries[target]) : Text();
     if (!EndsWith(name, "EXE") && !EndsWith(name, "COM") && !EndsWith(name, "BAT"))
@@ -49,20 +48,8 @@ void StartProgram(FileList& list, int cursorIndex, const Text& path) {
     ShowPointer();
 
     Text parameters;
-    for (;;) {
-        int first = 1, key = 0, column = static_cast<int>(program.size()) + 16;
-        int textColour = 14, fieldColour = 0;
-        EditField(parameters, first, 30, 30, 0, key, 18, column, textColour, fieldColour, 7, 0);
-        parameters = TrimBlanks(parameters);
-        key = DialogButtonOfClick(key);
-        if (key == 27) {
-            HidePointer();
-            return DrawButton(kDialogEsc, true);
-        }
-        if (key == 13) break;
-    }
-    HidePointer();
-    DrawButton(kDialogEnter, true);
+    const DialogField field{18, int(program.size()) + 16, 30, FieldRetry::KeepTrimmed};
+    if (RunDialogField(parameters, field, kFileDialog) == 27) return;
 
     const Text homeDrive = Text(1, static_cast<char>(GetCurrentDrive())) + ":";
     const Text homeDirectory = GetCurrentDirectory(homeDrive);

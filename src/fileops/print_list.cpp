@@ -2,6 +2,7 @@
 #include "fileops/fileutil.h"
 #include "ui/buttons.h"
 #include "platform/input.h"
+#include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/textops.h"
 #include "startup/actlog.h"
@@ -53,7 +54,7 @@ bool CancelRequested() {
     int x = 0, y = 0, buttons = 0;
     MouseState(x, y, buttons);
     if (LeftClickIn(kPrintEscBox, x, y, buttons)) return true;
-    return ReadKey() == "\x1b";
+    return ReadKey() == kEscKey;
 }
 
 }  // namespace

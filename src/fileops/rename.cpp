@@ -6,7 +6,6 @@
 #include "platform/input.h"
 #include "platform/textops.h"
 #include "startup/actlog.h"
-#include "ui/scrollin.h"
 
 namespace {
 
@@ -18,22 +17,13 @@ void RenameTargetFile(FileList& list, int cursorIndex, const Text& dir) {
     const int target = TargetFileIndex(list, cursorIndex);
     if (target == 0) return;  // an empty list has nothing to rename
     HidePointer();
-    DrawDialogFrame();
+    DrawDialogFrame(kFileDialog);
     DrawFontText("Edit Existing Name:", 93, 243, 1, 12, 9, 0, 0);
     const Text oldName = EntryFileName(list.entries[target]);
     ShowPointer();
     for (;;) {
         Text text = oldName;
-        int first = 1, key = 0, column = 34, textColour = 14, fieldColour = 0;
-        EditField(text, first, 12, 12, 0, key, 16, column, textColour, fieldColour, 7, 0);
-        key = DialogButtonOfClick(key);
-        if (key == 27) {
-            HidePointer();
-            return DrawButton(kDialogEsc, true);
-        }
-        if (key != 13) continue;
-        HidePointer();
-        DrawButton(kDialogEnter, true);
+        if (RunDialogField(text, {16, 34, 12, FieldRetry::FromStart}, kFileDialog) == 27) return;
         const Text newName = TrimBlanks(text);
         const char* refusal = nullptr;
         if (FileExists(dir + newName) == kTrue)
@@ -42,7 +32,7 @@ void RenameTargetFile(FileList& list, int cursorIndex, const Text& dir) {
             refusal = "Not A Valid Filename !!";
         if (refusal) {
             ShowMessageLine(refusal);
-            DrawButton(kDialogEnter, false);
+            DrawButton(kFileDialog.enter, false);
             ShowPointer();
             continue;
         }

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/textops.h"
+
 namespace {
 
 constexpr int kAliasNumbers = 36 * 36 * 36;
@@ -14,7 +16,6 @@ constexpr int kAliasNumbers = 36 * 36 * 36;
 // ("Quarterly report.xlsx" is QUAR~K3Z.XLS).
 constexpr uint32_t kAliasOffset = 11300;
 
-unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
 }  // namespace
 
@@ -34,7 +35,7 @@ Text ValidUpper83(const std::string& hostName) {
     Text out;
     out.reserve(hostName.size());
     for (size_t i = 0; i < hostName.size(); ++i) {
-        unsigned char c = Upper(static_cast<unsigned char>(hostName[i]));
+        unsigned char c = static_cast<unsigned char>(UpperAscii(hostName[i]));
         if (i == dot) {
             out += '.';
             continue;
@@ -63,7 +64,7 @@ Text AliasWithNumber(const std::string& hostName, int number) {
     Text alias;
     for (unsigned char c : base) {
         if (alias.size() == 4) break;
-        c = Upper(c);
+        c = static_cast<unsigned char>(UpperAscii(char(c)));
         if (IsLegalDosNameChar(c) && c != '~') alias += char(c);
     }
     static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -75,7 +76,7 @@ Text AliasWithNumber(const std::string& hostName, int number) {
     Text extension;
     for (unsigned char c : ext) {
         if (extension.size() == 3) break;
-        c = Upper(c);
+        c = static_cast<unsigned char>(UpperAscii(char(c)));
         if (IsLegalDosNameChar(c)) extension += char(c);
     }
     if (!extension.empty()) alias += "." + extension;

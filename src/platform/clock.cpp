@@ -13,6 +13,7 @@ struct ClockState {
     bool decided = false;
     bool virtualOn = false;
     bool virtualStarted = false;
+    bool tickPerRead = false;     // tests: each tick read finds the virtual clock one tick on
     VirtualClockValue value;
     bool anchored = false;
     int64_t anchorMonoUs = 0;     // monotonic clock at the anchor
@@ -128,6 +129,8 @@ bool UsingVirtualClock() {
     return State().virtualOn;
 }
 
+void SetVirtualTickPerRead(bool on) { State().tickPerRead = on; }
+
 void SetUseVirtualClock(bool on) {
     State().decided = true;
     State().virtualOn = on;
@@ -186,7 +189,10 @@ bool ParseVirtualClockText(const std::string& text, VirtualClockValue& value) {
 }
 
 int32_t ReadTickCount() {
-    if (UsingVirtualClock()) return GetVirtualClock().ticks;
+    if (UsingVirtualClock()) {
+        if (State().tickPerRead) AdvanceVirtualClock(1);
+        return GetVirtualClock().ticks;
+    }
     return static_cast<int32_t>(RealTickIndex(MonotonicUs()) % kTicksPerDay);
 }
 

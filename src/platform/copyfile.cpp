@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <optional>
@@ -144,14 +145,27 @@ void NoteCreated(const Text& dest, const std::string& destHost) {
     g_filling.valid = stat(hostDir.c_str(), &g_filling.after) == 0;
 }
 
+// The kernel copy moves this many chunks a call, so that its call boundaries fall on 64 KiB
+// and the page cache keeps whole large pages; bytes that pass through the program's buffer
+// still move one chunk at a time.
+constexpr size_t kChunksPerKernelCall = 64;
+
+// A regular file with fewer blocks than its size has holes (or is compressed): its data
+// segments are copied one by one and the holes left unwritten.
+bool HasHoles(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_blocks * 512 < st.st_size;
+}
+
 struct CopyJob {
     int source = -1, dest = -1;
     std::string destHost;
     bool removePartial = false;
     std::optional<FileIdentity> created;  // the destination, when this copy created it
+    bool inKernel = true;  // until the kernel declines to copy these two files
 
     int Run(const Text& sourcePath, const Text& destPath, std::vector<char>& buffer);
-    int Transfer(std::vector<char>& buffer);
+    int TransferSegments(std::vector<char>& buffer, off_t size);
+    int Transfer(std::vector<char>& buffer, int64_t length, int64_t& copied);
     void Finish();
 };
 
@@ -218,16 +232,19 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
     // The new file starts with no hidden or system bits of an old file of that name.
     if (!fresh) fremovexattr(dest, "user.DOSATTRIB");
 
+    const bool sparse = HasHoles(sourceStat);
     if (S_ISREG(sourceStat.st_mode) && sourceStat.st_size >= kPrepareFrom) {
         // Large copies: read ahead far, and take the blocks in one go rather than chunk by chunk.
         posix_fadvise(source, 0, 0, POSIX_FADV_SEQUENTIAL);
-        if (fallocate(dest, FALLOC_FL_KEEP_SIZE, 0, sourceStat.st_size) != 0 && errno == ENOSPC) {
+        if (!sparse && fallocate(dest, FALLOC_FL_KEEP_SIZE, 0, sourceStat.st_size) != 0 && errno == ENOSPC) {
             removePartial = true;
             return 61;
         }
     }
 
-    if (int number = Transfer(buffer)) return number;
+    int64_t copied = 0;
+    if (int number = sparse ? TransferSegments(buffer, sourceStat.st_size) : Transfer(buffer, -1, copied))
+        return number;
 
     struct timespec stamps[2] = {sourceStat.st_atim, sourceStat.st_mtim};
     if (futimens(dest, stamps) == 0 && created) {
@@ -238,16 +255,51 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
     return 0;
 }
 
-// One system call per chunk: copy_file_range keeps the data in the kernel where the host
-// supports it; read and write otherwise.
-int CopyJob::Transfer(std::vector<char>& buffer) {
-    const size_t chunk = buffer.size();
-    bool inKernel = true;
+// The data segments of a source with holes, each at its own offset; the holes stay holes and
+// the size is set at the end. A host that cannot tell the segments apart copies it whole; a
+// source that ends before its stated size (some pseudo files) ends the copy there.
+int CopyJob::TransferSegments(std::vector<char>& buffer, off_t size) {
     int64_t copied = 0;
+    for (off_t at = 0; at < size;) {
+        off_t data = lseek(source, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) break;  // only a hole is left
+        if (data < 0) {
+            if (at != 0) return DosErrorFromErrno(errno, false);
+            return lseek(source, 0, SEEK_SET) == 0 ? Transfer(buffer, -1, copied) : DosErrorFromErrno(errno, false);
+        }
+        off_t hole = lseek(source, data, SEEK_HOLE);
+        if (hole < 0) return DosErrorFromErrno(errno, false);
+        if (lseek(source, data, SEEK_SET) != data || lseek(dest, data, SEEK_SET) != data)
+            return DosErrorFromErrno(errno, false);
+        if (int number = Transfer(buffer, hole - data, copied)) return number;
+        if (copied < hole - data) {
+            size = data + copied;
+            break;
+        }
+        at = hole;
+    }
+    if (ftruncate(dest, size) != 0) {
+        if (DiskFullErrno(errno)) { removePartial = true; return 61; }
+        return DosErrorFromErrno(errno, false);
+    }
+    return 0;
+}
+
+// Up to length bytes (all that is left when length is negative) from the source's position to
+// the destination's. copy_file_range keeps the data in the kernel where the host supports it;
+// read and write through the buffer otherwise.
+int CopyJob::Transfer(std::vector<char>& buffer, int64_t length, int64_t& copied) {
+    const size_t chunk = buffer.size();
+    copied = 0;
     for (;;) {
         KeepWindowAlive();  // a large file takes a while; its row on the screen shows meanwhile
+        size_t want = inKernel ? chunk * kChunksPerKernelCall : chunk;
+        if (length >= 0) {
+            if (copied >= length) return 0;
+            want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(want), length - copied));
+        }
         if (inKernel) {
-            ssize_t n = copy_file_range(source, nullptr, dest, nullptr, chunk, 0);
+            ssize_t n = copy_file_range(source, nullptr, dest, nullptr, want, 0);
             if (n > 0) { copied += n; continue; }
             if (n == 0 && copied > 0) return 0;
             if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
@@ -260,7 +312,7 @@ int CopyJob::Transfer(std::vector<char>& buffer) {
             if (DiskFullErrno(errno)) { removePartial = true; return 61; }
             return DosErrorFromErrno(errno, false);
         }
-        ssize_t got = read(source, buffer.data(), chunk);
+        ssize_t got = read(source, buffer.data(), want);
         if (got < 0) {
             if (errno == EINTR) continue;
             return DosErrorFromErrno(errno, false);
@@ -269,6 +321,7 @@ int CopyJob::Transfer(std::vector<char>& buffer) {
         ssize_t put = write(dest, buffer.data(), static_cast<size_t>(got));
         if (put < 0 && !DiskFullErrno(errno)) return DosErrorFromErrno(errno, false);
         if (put < got) { removePartial = true; return 61; }
+        copied += got;
     }
 }
 

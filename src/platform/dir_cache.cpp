@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/alias.h"
+#include "platform/textops.h"
 
 namespace {
 
@@ -49,13 +50,6 @@ void RememberNames(const std::string& path, const DirListing& listing) {
     g_givenEntries += given.size();
 }
 
-Text UpperAscii(const Text& t) {
-    Text u = t;
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return u;
-}
-
 std::shared_ptr<DirListing> ReadListing(const std::string& path, const struct stat& st, int& error) {
     DIR* d = opendir(path.c_str());
     if (!d) {
@@ -95,7 +89,7 @@ std::shared_ptr<DirListing> ReadListing(const std::string& path, const struct st
 }  // namespace
 
 int DirListing::Find(const Text& dosName) const {
-    auto it = byDos.find(UpperAscii(dosName));
+    auto it = byDos.find(UpperCased(dosName));
     if (it != byDos.end()) return it->second;
     return FindHost(dosName);
 }
@@ -180,13 +174,13 @@ void NoteListedFile(const DirListing::Entry& entry, const struct stat& st) {
     const auto& entries = g_listed.listing->entries;
     size_t index = size_t(&entry - entries.data());
     if (index >= entries.size()) return;
-    g_listed.files[index] = ListedFile{&entry.host, st.st_dev, st.st_ino, st.st_mode};
+    g_listed.files[index] = ListedFile{&entry.host, st.st_dev, st.st_ino, st.st_mode, st.st_size};
 }
 
 const ListedFile* FindListedFile(const std::string& hostDirectory, const Text& dosName) {
     if (!g_listed.listing || hostDirectory != g_listed.hostDirectory) return nullptr;
     const auto& byDos = g_listed.listing->byDos;
-    auto it = byDos.find(UpperAscii(dosName));
+    auto it = byDos.find(UpperCased(dosName));
     if (it == byDos.end() || !g_listed.files[size_t(it->second)].host) return nullptr;
     return &g_listed.files[size_t(it->second)];
 }

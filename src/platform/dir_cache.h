@@ -51,6 +51,7 @@ struct ListedFile {
     dev_t device = 0;
     ino_t inode = 0;
     mode_t mode = 0;
+    off_t size = 0;
 };
 void BeginListedDirectory(const std::string& hostDirectory, std::shared_ptr<const DirListing> listing);
 // entry: an entry of that listing

@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform/frame_areas.h"
 #include "platform/input.h"
+#include "platform/codepage.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/screenshot.h"

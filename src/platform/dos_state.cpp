@@ -9,6 +9,7 @@
 #include "platform/dir_cache.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
+#include "platform/textops.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ std::string WorkingDirectory() { return Dos().workingDirectory; }
 
 int DriveIndexOf(const std::string& drive) {
     if (drive.empty()) return -1;
-    int c = std::toupper(static_cast<unsigned char>(drive[0]));
+    const int c = UpperAscii(drive[0]);
     if (c < 'A' || c > 'Z') return -1;
     return c - 'A';
 }

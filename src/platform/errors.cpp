@@ -40,7 +40,8 @@ int DosErrorFromErrno(int hostErrno, bool isPathLookup) {
     case ENOTEMPTY: return 75;
     case EROFS: return 70;
     case ENOSPC:
-    case EDQUOT: return 61;
+    case EDQUOT:
+    case EFBIG: return 61;  // a file larger than the file system takes fills the disk, for DOS
     case EMFILE:
     case ENFILE: return 78;
     case EXDEV: return 74;

@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/programs.h"
 #include "platform/screen.h"
 
 namespace {
@@ -46,7 +47,6 @@ void ShowFatalErrorScreen(const std::string& message) {
     PrintLine("");
     PrintText("Press any key");
     ClearTypedKeys();
-    while (ReadKey().empty()) {
-    }
+    WaitForAnyKey();  // a close of the window ends the program through the handler above
     EndAfterFatalError();
 }

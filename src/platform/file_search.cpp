@@ -13,10 +13,9 @@
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/host_paths.h"
+#include "platform/textops.h"
 
 namespace {
-
-unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
 // The name in its 8 + 3 field form, blank-padded; "*" expands to "?" up to the field's end.
 void FieldForm(const Text& name, char out[11]) {
@@ -28,7 +27,7 @@ void FieldForm(const Text& name, char out[11]) {
                 for (; k < width; ++k) out[at + k] = '?';
                 return;
             }
-            out[at + k] = char(Upper(static_cast<unsigned char>(name[from])));
+            out[at + k] = UpperAscii(name[from]);
         }
     };
     fill(0, dot == Text::npos ? name.size() : dot, 0, 8);
@@ -123,13 +122,6 @@ struct DetailsListing {
 };
 DetailsListing g_details;
 
-Text UpperDos(const Text& t) {
-    Text u = t;
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return u;
-}
-
 }  // namespace
 
 int SearchFiles(const Text& spec, bool withDetails, const std::function<bool(const FoundFile&)>& found) {
@@ -218,16 +210,25 @@ void ListFileDetails(TextArray& lines) {
     });
     size_t cut = spec.rfind('\\');
     if (spec.size() > 3 && spec[1] == ':' && spec[2] == '\\' && cut != Text::npos)
-        g_details.dosDirectory = UpperDos(spec.substr(0, cut + 1));
+        g_details.dosDirectory = UpperCased(spec.substr(0, cut + 1));
     if (error) SetLastErrorNumber(error);
 }
 
-int ListedFileAttributes(const Text& path) {
+namespace {
+
+// The file of the last ListFileDetails that path names; nullptr for any other path.
+const ListedFile* ListedFileOf(const Text& path) {
     size_t cut = path.rfind('\\');
     if (g_details.dosDirectory.empty() || cut == Text::npos ||
-        UpperDos(path.substr(0, cut + 1)) != g_details.dosDirectory)
-        return GetFileAttributes(path);
-    const ListedFile* file = FindListedFile(g_details.hostDirectory, path.substr(cut + 1));
+        UpperCased(path.substr(0, cut + 1)) != g_details.dosDirectory)
+        return nullptr;
+    return FindListedFile(g_details.hostDirectory, path.substr(cut + 1));
+}
+
+}  // namespace
+
+int ListedFileAttributes(const Text& path) {
+    const ListedFile* file = ListedFileOf(path);
     if (!file) return GetFileAttributes(path);
     SetLastErrorNumber(0);
     struct stat st{};
@@ -237,11 +238,9 @@ int ListedFileAttributes(const Text& path) {
     return HostAttributes(JoinHost(g_details.hostDirectory, *file->host), *file->host, st);
 }
 
-int32_t ListedFileSize(const Text& field) {
-    int64_t value = 0;
-    bool megabytes = field.find('~') != Text::npos;
-    for (char c : field)
-        if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
-    if (megabytes) value *= 1000000;
-    return value > 2147483647 ? 2147483647 : int32_t(value);
+int32_t ListedFileBytes(const Text& path) {
+    const ListedFile* file = ListedFileOf(path);
+    if (!file) return FileSize(path);
+    SetLastErrorNumber(0);
+    return file->size > 2147483647 ? 2147483647 : int32_t(file->size);
 }

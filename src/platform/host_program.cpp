@@ -38,8 +38,6 @@ constexpr auto kSilentAnswer = std::chrono::milliseconds(250);
 constexpr auto kSilentStart = std::chrono::milliseconds(1500);
 constexpr auto kStopGrace = std::chrono::milliseconds(1000);
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // The environment of the child: a terminal of the kind the picture understands, its size from
 // the pty, and a UTF-8 character set when the user has none.
 std::vector<std::string> ChildEnvironment() {

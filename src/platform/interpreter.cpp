@@ -14,15 +14,6 @@ const char* const kMorePrompt = "-- More --";
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-Text Upper(Text text) {
-    for (char& c : text) c = Upper(c);
-    return text;
-}
-
 Text TrimRight(Text text) {
     while (!text.empty() && IsBlank(text.back())) text.pop_back();
     return text;
@@ -36,7 +27,7 @@ std::map<Text, BuiltinProgram>& Builtins() {
 
 // "CD", "CD\X", "CD..", "CHDIR X": the keyword's length, or 0 when the word is no CD command.
 size_t CdKeywordLength(const Text& word) {
-    Text upper = Upper(word);
+    Text upper = UpperCased(word);
     for (const char* keyword : {"CHDIR", "CD"}) {
         Text k(keyword);
         if (upper.compare(0, k.size(), k) != 0) continue;
@@ -70,14 +61,14 @@ bool StripMorePipe(Text& line) {
     Text rest = line.substr(bar + 1);
     size_t first = 0;
     while (first < rest.size() && IsBlank(rest[first])) ++first;
-    if (Upper(TrimRight(rest.substr(first))) != "MORE") return false;
+    if (UpperCased(TrimRight(rest.substr(first))) != "MORE") return false;
     line = TrimRight(line.substr(0, bar));
     return true;
 }
 
 Text ProgramKey(const Text& name) {
     size_t cut = name.find_last_of("\\:");
-    Text key = Upper(cut == Text::npos ? name : name.substr(cut + 1));
+    Text key = UpperCased(cut == Text::npos ? name : name.substr(cut + 1));
     if (EndsWith(key, ".EXE") || EndsWith(key, ".COM")) key.resize(key.size() - 4);
     return key;
 }
@@ -120,7 +111,7 @@ ProgramMatch FindProgram(const Text& name) {
 Text ResolveDirectoryArgument(const Text& argument) {
     Text drive, rest;
     if (argument.size() >= 2 && IsLetter(argument[0]) && argument[1] == ':') {
-        drive = Text(1, Upper(argument[0])) + ":";
+        drive = Text(1, UpperAscii(argument[0])) + ":";
         rest = argument.substr(2);
     } else {
         drive = DriveOfCurrent();
@@ -164,7 +155,7 @@ bool RunInterpreterCommand(const TextArray& words) {
     Text argument = first.substr(keyword);
     if (argument.empty() && words.size() > 1) argument = words[1];
     if (argument.empty() || (argument.size() == 2 && argument[1] == ':' && IsLetter(argument[0]))) {
-        Text drive = argument.empty() ? DriveOfCurrent() : Upper(argument);
+        Text drive = argument.empty() ? DriveOfCurrent() : UpperCased(argument);
         Text current = GetCurrentDirectory(drive);
         PrintLine(current.empty() ? Text("Invalid drive") : drive + current);
         return true;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "platform/codepage.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 

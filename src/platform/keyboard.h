@@ -5,6 +5,11 @@
 
 constexpr int kTypeAheadKeys = 15;  // the PC BIOS buffer holds 15 keystrokes
 
+// The key values the windows answer by name.
+inline constexpr const char* kEnterKey = "\r";
+inline constexpr const char* kEscKey = "\x1b";
+inline constexpr const char* kTabKey = "\t";
+
 // Keystrokes typed but not yet read, oldest first. A key beyond the limit is dropped.
 bool PushTypedKey(const Text& key);  // false when the buffer was full
 bool PopTypedKey(Text& key);
@@ -22,9 +27,3 @@ bool KeyValueFromName(const std::string& name, Text& key);
 int AltScanCode(char c);
 // Scan code of a function key 1-12 with the modifiers (shift/ctrl/alt), 0 when none exists.
 int FunctionKeyScanCode(int number, bool shift, bool ctrl, bool alt);
-
-// Code page 437 code of a Unicode character; -1 when the code page has no such character.
-int Cp437FromUnicode(uint32_t codePoint);
-// Converts UTF-8 text to code page 437; bytes that are not valid UTF-8 are taken as they are.
-// False when a character has no code in the code page.
-bool Cp437FromUtf8(const std::string& utf8, Text& out);

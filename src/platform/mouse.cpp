@@ -11,8 +11,6 @@ MouseModel& Mouse() {
 
 void ResetMouseModel() { Mouse() = MouseModel{}; }
 
-bool PointerVisible() { return Mouse().counter == 0; }
-
 int MouseWheel() {
     const int notches = Mouse().wheelNotches;
     Mouse().wheelNotches = 0;

@@ -13,4 +13,3 @@ struct MouseModel {
 
 MouseModel& Mouse();
 void ResetMouseModel();  // as at start: hidden, in the middle, no buttons
-bool PointerVisible();

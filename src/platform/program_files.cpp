@@ -13,6 +13,7 @@
 #include "platform/host_paths.h"
 #include "platform/host_program.h"
 #include "platform/input.h"
+#include "platform/little_endian.h"
 #include "platform/programs.h"
 #include "platform/programs_dat.h"
 #include "platform/screen.h"
@@ -23,22 +24,10 @@ namespace {
 constexpr int kMaxBatchDepth = 16;
 int g_batchDepth = 0;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-Text Upper(Text text) {
-    for (char& c : text) c = Upper(c);
-    return text;
-}
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 Text TrimLeft(const Text& text) {
     size_t first = 0;
     while (first < text.size() && IsBlank(text[first])) ++first;
     return text.substr(first);
-}
-
-uint32_t Le32(const std::string& b, size_t at) {
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
-           uint32_t(uint8_t(b[at + 3])) << 24;
 }
 
 // A program file by name in a host directory, looked up as DOS looks names up.
@@ -54,7 +43,7 @@ Text Prompt() {
 
 // ECHO in a batch file: true when the line was an ECHO command.
 bool RunEcho(const Text& line, bool& echo) {
-    Text upper = Upper(line);
+    Text upper = UpperCased(line);
     if (upper.compare(0, 4, "ECHO") != 0) return false;
     Text rest = line.substr(4);
     if (rest.empty()) {
@@ -67,7 +56,7 @@ bool RunEcho(const Text& line, bool& echo) {
     }
     if (!IsBlank(rest[0])) return false;  // ECHOX is a program name
     Text text = rest.substr(1);
-    Text word = Upper(TrimLeft(text));
+    Text word = UpperCased(TrimLeft(text));
     while (!word.empty() && IsBlank(word.back())) word.pop_back();
     if (word == "OFF") echo = false;
     else if (word == "ON") echo = true;
@@ -82,7 +71,7 @@ bool FindProgramFile(const Text& name, ProgramMatch& match) {
     Text directory = cut == Text::npos ? Text() : name.substr(0, cut + 1);
     Text base = cut == Text::npos ? name : name.substr(cut + 1);
     if (base.empty() || base.find_first_of("*?") != Text::npos) return false;
-    Text upper = Upper(base);
+    Text upper = UpperCased(base);
     TextArray candidates;
     if (EndsWith(upper, ".COM") || EndsWith(upper, ".EXE") || EndsWith(upper, ".BAT")) candidates = {base};
     else if (base.find('.') == Text::npos) candidates = {base + ".COM", base + ".EXE", base + ".BAT"};
@@ -91,7 +80,7 @@ bool FindProgramFile(const Text& name, ProgramMatch& match) {
     auto found = [&](const std::string& host, const Text& candidate) {
         match.kind = ProgramKind::File;
         match.hostPath = host;
-        match.fileName = Upper(candidate);
+        match.fileName = UpperCased(candidate);
         match.dosPath = HostPathToDos(host);
         return true;
     };
@@ -119,7 +108,7 @@ bool CarriesZipArchive(const std::string& hostPath) {
         if (pread(fd, tail.data(), tail.size(), size - tailSize) == ssize_t(tail.size())) {
             for (int64_t i = tailSize - 22; i >= 0 && !zip; --i) {
                 if (tail.compare(size_t(i), 4, "PK\x05\x06") != 0) continue;
-                size_t comment = uint8_t(tail[size_t(i) + 20]) | uint8_t(tail[size_t(i) + 21]) << 8;
+                size_t comment = Le16(tail, size_t(i) + 20);
                 if (int64_t(i + 22 + int64_t(comment)) != tailSize) continue;
                 int64_t record = size - tailSize + i;
                 int64_t cdSize = Le32(tail, size_t(i) + 12), cdOffset = Le32(tail, size_t(i) + 16);
@@ -212,12 +201,12 @@ void RunBatchFile(const std::string& hostPath, const TextArray& nameAndArguments
         bool quiet = !line.empty() && line[0] == '@';
         if (quiet) line = TrimLeft(line.substr(1));
         if (line.empty() || line[0] == ':') continue;  // labels
-        Text firstWord = Upper(SplitCommandWords(line)[0]);
+        Text firstWord = UpperCased(SplitCommandWords(line)[0]);
         if (firstWord == "REM") continue;
         line = SubstituteBatchArguments(line, nameAndArguments);
         if (echo && !quiet) ProgramPrintLine(Prompt() + line);
         if (RunEcho(line, echo)) continue;
-        if (Upper(TrimLeft(line)) == "PAUSE") {
+        if (UpperCased(TrimLeft(line)) == "PAUSE") {
             ProgramPrintText("Press any key to continue . . .");
             WaitForAnyKey();
             ProgramPrintLine("");

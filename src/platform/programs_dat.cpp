@@ -6,12 +6,11 @@
 #include "platform/errors.h"
 #include "platform/interpreter.h"
 #include "platform/own_files.h"
+#include "platform/textops.h"
 
 namespace {
 
 const char* const kFileName = "PROGRAMS.DAT";
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string Trim(const std::string& s) {
     size_t first = 0, last = s.size();
@@ -21,9 +20,7 @@ std::string Trim(const std::string& s) {
 }
 
 Text EntryKey(const Text& name) {
-    Text upper = name;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    const Text upper = UpperCased(name);
     if (upper == "*.EXE" || upper == "*.COM") return upper;
     return ProgramKey(name);
 }

@@ -18,14 +18,12 @@
 
 namespace {
 
-bool DiskFull(int e) { return e == ENOSPC || e == EDQUOT || e == EFBIG; }
-
 int WriteAll(int fd, const std::string& content) {
     size_t done = 0;
     while (done < content.size()) {
         ssize_t n = write(fd, content.data() + done, content.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return DiskFull(errno) ? 61 : DosErrorFromErrno(errno, false);
+        if (n < 0) return DosErrorFromErrno(errno, false);
         if (n == 0) return 61;
         done += static_cast<size_t>(n);
     }
@@ -63,10 +61,10 @@ int Replace(const Text& dosPath, const std::string& content) {
     if (fd < 0) {
         int e = errno;
         if (e == EACCES || e == EPERM) return exists ? 75 : 67;
-        return DiskFull(e) ? 61 : DosErrorFromErrno(e, true);
+        return DosErrorFromErrno(e, true);
     }
     int number = WriteAll(fd, content);
-    if (number == 0 && fsync(fd) != 0) number = DiskFull(errno) ? 61 : DosErrorFromErrno(errno, false);
+    if (number == 0 && fsync(fd) != 0) number = DosErrorFromErrno(errno, false);
     if (number == 0) {
         if (exists) {
             CopyLook(fd, host, st);
@@ -76,7 +74,7 @@ int Replace(const Text& dosPath, const std::string& content) {
             fchmod(fd, 0666 & ~mask);
         }
     }
-    if (close(fd) != 0 && number == 0) number = DiskFull(errno) ? 61 : DosErrorFromErrno(errno, false);
+    if (close(fd) != 0 && number == 0) number = DosErrorFromErrno(errno, false);
     if (number == 0 && rename(temporary.c_str(), host.c_str()) != 0)
         number = DosErrorFromErrno(errno, false);
     if (number != 0) unlink(temporary.c_str());

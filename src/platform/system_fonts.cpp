@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/errors.h"
+#include "platform/little_endian.h"
 #include "platform/own_files.h"
 #include "platform/screen.h"
 
@@ -42,7 +43,7 @@ bool ReadFontFile(const std::string& path, size_t size, std::vector<uint8_t>& gl
     if (ReadRegularFile(path, content) != OwnFile::Read) return false;
     constexpr size_t kHeader = 7;
     if (content.size() < kHeader || uint8_t(content[0]) != 0xFD) return false;
-    size_t count = uint8_t(content[5]) | uint8_t(content[6]) << 8;
+    size_t count = Le16(content, 5);
     size_t want = count < size ? count : size;
     if (content.size() < kHeader + want) return false;
     std::vector<uint8_t> data(size, 0);

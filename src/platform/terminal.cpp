@@ -2,9 +2,9 @@
 
 #include <vterm.h>
 
-#include <array>
 #include <cstring>
 
+#include "platform/codepage.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"
 
@@ -18,52 +18,6 @@ constexpr unsigned char kVgaPalette[16][3] = {
 // ANSI order (black, red, green, yellow, blue, magenta, cyan, white) against the VGA order;
 // the table is its own inverse.
 constexpr int kAnsiToVga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The PC's glyphs for codes 0-31 (0 shows as a blank).
-constexpr uint16_t kLowGlyphs[32] = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
-    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
-    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
-constexpr uint16_t kHouse = 0x2302;  // code 127
-
-// Characters without a code page 437 code that programs commonly print.
-struct Fallback { uint32_t cp; char ch; };
-constexpr Fallback kFallbacks[] = {
-    {0x2018, '\''}, {0x2019, '\''}, {0x201C, '"'}, {0x201D, '"'}, {0x2013, '-'}, {0x2014, '-'},
-    {0x2026, '.'},  {0x2010, '-'},  {0x2212, '-'}, {0x25B8, 0x10}, {0x25C2, 0x11}, {0x2192, 0x1A},
-};
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-const std::array<uint32_t, 128>& HighCodes() {
-    static const std::array<uint32_t, 128> table = [] {
-        std::array<uint32_t, 128> t{};
-        t.fill('?');
-        // every code of the upper half lies below U+25A1
-        for (uint32_t cp = 0xA0; cp <= 0x25A0; ++cp) {
-            int code = Cp437FromUnicode(cp);
-            if (code >= 128) t[size_t(code - 128)] = cp;
-        }
-        return t;
-    }();
-    return table;
-}
 
 struct ScanKey { int scan; VTermKey key; int mod; };
 constexpr ScanKey kScanKeys[] = {
@@ -102,28 +56,6 @@ int NearestVgaColour(int red, int green, int blue) {
         }
     }
     return best;
-}
-
-uint32_t UnicodeOfCp437(uint8_t code) {
-    if (code < 32) return kLowGlyphs[code];
-    if (code == 127) return kHouse;
-    if (code < 128) return code;
-    return HighCodes()[code - 128];
-}
-
-int Cp437OfUnicode(uint32_t cp) {
-    if (cp == 0) return ' ';
-    if (cp >= 0x20 && cp < 0x7F) return int(cp);
-    if (cp == kHouse) return 127;
-    for (int i = 1; i < 32; ++i)
-        if (kLowGlyphs[i] == cp) return i;
-    if (cp >= 0x80) {
-        int code = Cp437FromUnicode(cp);
-        if (code >= 0) return code;
-    }
-    for (const Fallback& f : kFallbacks)
-        if (f.cp == cp) return f.ch;
-    return '?';
 }
 
 struct Terminal::Impl {

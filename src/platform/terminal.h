@@ -14,10 +14,6 @@
 int VgaColourOfAnsi(int ansiIndex);
 int NearestVgaColour(int red, int green, int blue);
 
-// Code page 437 <-> Unicode for the terminal (codes 1-31 and 127 are the PC's glyphs).
-uint32_t UnicodeOfCp437(uint8_t code);
-int Cp437OfUnicode(uint32_t codePoint);  // '?' for characters the code page lacks
-
 class Terminal {
 public:
     Terminal();

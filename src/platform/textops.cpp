@@ -107,6 +107,13 @@ Text TrimBlanks(const Text& text) {
     return text.substr(b, e - b);
 }
 
+char UpperAscii(char c) { return char(Fold(static_cast<unsigned char>(c))); }
+
+Text UpperCased(Text text) {
+    UpperCaseText(text);
+    return text;
+}
+
 void UpperCaseText(Text& text) {
     for (char& c : text) c = char(Fold(static_cast<unsigned char>(c)));
 }

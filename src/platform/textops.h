@@ -5,9 +5,15 @@
 int FindCharInSet(int start, const Text& text, const Text& set);
 int FindLast(int start, const Text& text, const Text& pattern);
 Text TrimBlanks(const Text& text);
+// A blank between the words of a command line or a settings line: space or tab.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 // Whether text ends with tail, compared exactly ("EXE" matches only upper-case names).
 bool EndsWith(const Text& text, const char* tail);
 void UpperCaseText(Text& text);
+// One character as UpperCaseText turns it: a-z become A-Z, every other byte stays.
+char UpperAscii(char c);
+Text UpperCased(Text text);
 int IsValidPathName(const Text& text);
 void SortStrings(TextArray& items, int first, int count, int descending);
 int DayOfWeek(const Text& date);

@@ -8,6 +8,7 @@
 #include "startup/settings.h"
 #include "tree/dirtree.h"
 #include "tree/treewin.h"
+#include "ui/dialog.h"
 #include "ui/drawvga.h"
 
 void MainDispatcher() {
@@ -39,9 +40,7 @@ void MainDispatcher() {
 void RestartSelf() { ChainToProgram("KORVEDIL.EXE"); }
 
 void DriveNotReadyNotice() {
-    HidePointer();
-    DrawPanel(100, 200, 530, 300, 12, 8, 4, 14, 0);
-    DrawFontText("Drive is not ready !!", 220, 240, 2, 12, 9, 0, 0);
-    ShowPointer();
-    WaitTicks(40);
+    ShowNotice({.panel = {100, 200, 530, 300}, .textX = 220, .textY = 240, .advance = 9, .ticks = 40,
+                .hideFirst = true, .showBeforeWait = true},
+               "Drive is not ready !!");
 }

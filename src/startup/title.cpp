@@ -5,6 +5,7 @@
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/textops.h"
+#include "startup/settings.h"
 #include "ui/drawvga.h"
 
 const char* const kNoticeLineText = "Tab = Log Off   Esc = Back   Letters = Commands";
@@ -115,6 +116,13 @@ void DrawTitleLine(const Text& versionText) {
     ShowPointer();
 }
 
+void RedrawAfterTextScreen() {
+    EnterGraphicsMode();
+    LoadFont(FontNumber());
+    DrawMainBackground(VersionText());
+    DrawDateLine();
+}
+
 void DrawClock(Text& shown) {
     Text time = TimeText();
     LastClockTime() = time;
@@ -123,9 +131,7 @@ void DrawClock(Text& shown) {
 }
 
 void UpdateClock() {
-    if (InTextMode()) return;
-    Text time = TimeText();
-    if (time == LastClockTime()) return;
-    LastClockTime() = time;
-    DrawClockText(ClockText(time));
+    if (InTextMode() || TimeText() == LastClockTime()) return;
+    Text shown;
+    DrawClock(shown);
 }

@@ -5,6 +5,9 @@
 void DrawMainBackground(const Text& versionText);
 void DrawTitleLine(const Text& versionText);
 void DrawDateLine();
+// Back from a program that used the text screen: the graphics mode, the font, the frame and
+// the date line drawn again.
+void RedrawAfterTextScreen();
 void DrawClock(Text& shown);  // builds the clock text, returns it in shown and draws it
 // Redraws the clock when the time text differs from the one last drawn (every input loop).
 void UpdateClock();

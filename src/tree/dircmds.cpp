@@ -11,9 +11,8 @@
 #include "startup/title.h"
 #include "tree/dirtree.h"
 #include "tree/treebar.h"
-#include "ui/buttons.h"
+#include "ui/dialog.h"
 #include "ui/drawvga.h"
-#include "ui/scrollin.h"
 #include "ui/vgamenu.h"
 
 namespace {
@@ -24,20 +23,19 @@ constexpr int kNameLength = 12;
 // The field row holds this many cells before the dialog's frame (the panel ends at x 575).
 constexpr int kFieldWidth = (575 - 8) / 8 - (kFieldColumn - 1);
 
-// The frame shared by Rename, Create and Delete.
-const Button kDialogButtons[] = {
-    {{405, 220, 469, 250}, kGreyFramedButton, "Enter", 415, 232, 15, 9, 0, Text(1, '\r'), true, false},
-    {{470, 220, 515, 250}, kRedFramedButton, "Esc", 480, 232, 12, 9, 0, Text(1, '\x1b'), true, false},
+// The frame shared by Rename, Create and Delete: Enter and Esc side by side.
+const DialogFrame kDirectoryDialog{
+    .panel = {65, 200, 575, 300}, .panelColours = kRedDialog,
+    .column = {395, 210, 525, 260}, .columnColours = {7, 8, 0, 1, -1},
+    .enter = {.box = {405, 220, 469, 250}, .raised = kGreyFramedButton, .caption = "Enter", .captionX = 415,
+              .captionY = 232, .captionColour = 15, .advance = 9, .underlineFirst = 0, .key = kEnterKey,
+              .pressWaits = true, .repeats = false},
+    .esc = {.box = {470, 220, 515, 250}, .raised = kRedFramedButton, .caption = "Esc", .captionX = 480,
+            .captionY = 232, .captionColour = 12, .advance = 9, .underlineFirst = 0, .key = kEscKey,
+            .pressWaits = true, .repeats = false},
 };
-const Button& kDialogEnter = kDialogButtons[0];
-const Button& kDialogEsc = kDialogButtons[1];
 
-void DrawDirectoryDialog() {
-    DrawPanel(65, 200, 575, 300, kRedDialog);
-    DrawPanel(395, 210, 525, 260, 7, 8, 0, 1, -1);
-    DrawButton(kDialogEnter, false);
-    DrawButton(kDialogEsc, false);
-}
+void DrawDirectoryDialog() { DrawDialogFrame(kDirectoryDialog); }
 
 void DrawDialogPrompt(const Text& prompt, int x) { DrawFontText(prompt, x, 238, 2, 12, 10, 0, 0); }
 
@@ -45,10 +43,12 @@ void DrawDialogPrompt(const Text& prompt, int x) { DrawFontText(prompt, x, 238, 
 Text SelectedPath(const TreeWindowState& state) { return SlotDrive() + TreeLinePath(state.selectedLine); }
 bool IsRoot(const Text& path) { return path.size() < 4; }
 
-void RefuseRoot(const char* what) {
-    DrawPanel(65, 200, 575, 300, kRedDialog);
-    DrawFontText(Text("The ROOT directory cannot be ") + what + " !!", 145, 240, 2, 12, 9, 0, 0);
-    WaitTicks(40);
+// Rename and Delete keep to directories below the root: true (the refusal shown) for the root.
+bool RefusedAsRoot(const Text& path, const char* what) {
+    if (!IsRoot(path)) return false;
+    ShowNotice({.panel = {65, 200, 575, 300}, .textX = 145, .textY = 240, .advance = 9, .ticks = 40},
+               Text("The ROOT directory cannot be ") + what + " !!");
+    return true;
 }
 
 void ShowUpdatingNotice() {
@@ -72,21 +72,16 @@ void BeginCommand(const TreeWindowState& state, int barIndex, bool eraseTab) {
     DrawTreeBarButton(state.bottomRow, barIndex, true);
 }
 
-// Edits a name right after the prefix on the field row; "\r" with the name, "\x1b", or "".
+// Edits a name right after the prefix on the field row; kEnterKey with the name, kEscKey, or "".
 Text EditName(const Text& prefix, Text& name) {
     DrawLabelAtCell(prefix, kFieldRow, kFieldColumn, 0, 4);
     ShowPointer();
     Text text = name;
-    int first = 1, key = 0;
-    int column = kFieldColumn + int(prefix.size());
-    int textColour = 14, fieldColour = 0;
-    EditField(text, first, kNameLength, kNameLength, 0, key, kFieldRow, column, textColour,
-              fieldColour, 7, 0);
-    // the dialog's own buttons decide how a field that was left by a click ends
-    key = EditEndingOfClick(key, kDialogEnter, kDialogEsc);
+    const DialogField field{kFieldRow, kFieldColumn + int(prefix.size()), kNameLength, FieldRetry::Ends};
+    const int key = EditInDialog(text, field, kDirectoryDialog);
     Text ending;
-    if (key == 13) ending = "\r";
-    if (key == 27) ending = "\x1b";
+    if (key == 13) ending = kEnterKey;
+    if (key == 27) ending = kEscKey;
     HidePointer();
     name = TrimBlanks(text);
     return ending;
@@ -94,34 +89,42 @@ Text EditName(const Text& prefix, Text& name) {
 
 // Enter or Esc ended a dialog; the matching button is shown pressed.
 void PressDialogButton(const Text& ending) {
-    if (const Button* b = ButtonForKey(kDialogButtons, 2, ending)) DrawButton(*b, true);
+    PressDialogButton(kDirectoryDialog, ending == kEnterKey ? 13 : ending == kEscKey ? 27 : 0);
+}
+
+// Enter with a name goes on (true, Enter pressed); Esc is shown pressed; any other ending, or
+// Enter on an empty name, leaves the dialog as it is.
+bool NameAccepted(const Text& ending, const Text& name) {
+    const bool accepted = ending == kEnterKey && !name.empty();
+    if (accepted || ending == kEscKey) PressDialogButton(ending);
+    return accepted;
+}
+
+// Rename, Create and Delete start alike: their button pressed, the dialog drawn.
+void OpenDirectoryDialog(const TreeWindowState& state, int barIndex) {
+    BeginCommand(state, barIndex, true);
+    WaitButtonRelease();
+    DrawDirectoryDialog();
 }
 
 }  // namespace
 
 TreeCommandResult RenameTreeDirectory(const TreeWindowState& state) {
-    BeginCommand(state, kBarRename, true);
-    WaitButtonRelease();
-    DrawDirectoryDialog();
+    OpenDirectoryDialog(state, kBarRename);
     const Text selected = SelectedPath(state);
-    if (IsRoot(selected)) {
-        RefuseRoot("renamed");
-        return TreeCommandResult::Redraw;
-    }
+    if (RefusedAsRoot(selected, "renamed")) return TreeCommandResult::Redraw;
     const char drive = char(GetCurrentDrive());
     const Text directory = GetCurrentDirectory(Text(1, drive) + ":");
     DrawDialogPrompt("Edit Directory Name.", 129);
-    const size_t slash = selected.rfind('\\');
-    const Text parent = selected.substr(0, slash + 1);
+    const size_t afterSlash = size_t(FindLast(-1, selected, "\\"));
+    const Text parent = selected.substr(0, afterSlash);
     // The rename works from the parent, which may be on another drive than the current one;
     // that drive's own current directory is put back as well.
     const Text parentDrive = parent.substr(0, 2);
     const Text parentDriveDirectory = GetCurrentDirectory(parentDrive);
-    Text newName = selected.substr(slash + 1, kNameLength);
+    Text newName = selected.substr(afterSlash, kNameLength);
     const Text oldName = newName;
-    const Text ending = EditName(parent, newName);
-    if (ending == "\r" && !newName.empty()) {
-        PressDialogButton(ending);
+    if (NameAccepted(EditName(parent, newName), newName)) {
         SelectDrive(parentDrive);
         ChangeDirectory(parent.size() > 3 ? parent.substr(0, parent.size() - 1) : parent);
         // logged as asked; the platform refuses a name that is no valid directory name
@@ -132,40 +135,27 @@ TreeCommandResult RenameTreeDirectory(const TreeWindowState& state) {
         SelectDrive(Text(1, drive) + ":");
         ChangeDirectory(Text(1, drive) + ":" + directory);
         UpdateCacheFor(selected);
-    } else if (ending == "\x1b") {
-        PressDialogButton(ending);
     }
     return TreeCommandResult::Reload;
 }
 
 TreeCommandResult CreateTreeDirectory(const TreeWindowState& state) {
-    BeginCommand(state, kBarCreate, true);
-    WaitButtonRelease();
-    DrawDirectoryDialog();
+    OpenDirectoryDialog(state, kBarCreate);
     const Text base = SelectedPath(state) + "\\";
     DrawDialogPrompt("Enter New Directory Name.", 109);
     Text name;
-    const Text ending = EditName(base, name);
-    if (ending == "\r" && !name.empty()) {
-        PressDialogButton(ending);
+    if (NameAccepted(EditName(base, name), name)) {
         LogUserAction("User Created: " + base + name);
         MakeDirectory(base + name);
         UpdateCacheFor(base + name);
-    } else if (ending == "\x1b") {
-        PressDialogButton(ending);
     }
     return TreeCommandResult::Reload;
 }
 
 TreeCommandResult DeleteTreeDirectory(const TreeWindowState& state) {
-    BeginCommand(state, kBarDelete, true);
-    WaitButtonRelease();
-    DrawDirectoryDialog();
+    OpenDirectoryDialog(state, kBarDelete);
     const Text selected = SelectedPath(state);
-    if (IsRoot(selected)) {
-        RefuseRoot("deleted");
-        return TreeCommandResult::Redraw;
-    }
+    if (RefusedAsRoot(selected, "deleted")) return TreeCommandResult::Redraw;
     DrawDialogPrompt("Selected Directory To Delete.", 94);
     DrawLabelAtCell(selected.substr(0, kFieldWidth), kFieldRow, kFieldColumn, 0, 4);
     ShowPointer();
@@ -174,13 +164,13 @@ TreeCommandResult DeleteTreeDirectory(const TreeWindowState& state) {
         Text key = ReadKey();
         int x = 0, y = 0, buttons = 0;
         MouseState(x, y, buttons);
-        if (buttons == 1) key = ButtonKeyAt(kDialogButtons, 2, x, y);
-        if (key == "\r" || key == "\x1b") ending = key;
+        if (buttons == 1) key = DialogKeyOfClick(kDirectoryDialog, x, y, buttons);
+        if (key == kEnterKey || key == kEscKey) ending = key;
         UpdateClock();
     }
     HidePointer();
     PressDialogButton(ending);
-    if (ending == "\r") {
+    if (ending == kEnterKey) {
         LogUserAction("User Deleted: " + selected);
         RemoveDirectory(selected);
         UpdateCacheFor(selected);
@@ -267,4 +257,25 @@ TreeCommandResult SwitchDirectorySort(const TreeWindowState& state) {
         LoadFont(FontNumber());
     }
     return TreeCommandResult::Reload;
+}
+
+namespace {
+
+constexpr TreeCommandRow kTreeCommandRows[] = {
+    {'R', kBarRename, RenameTreeDirectory},
+    {'C', kBarCreate, CreateTreeDirectory},
+    {'D', kBarDelete, DeleteTreeDirectory},
+    {'P', kBarPrint, PrintDirectoryList},
+    {'S', kBarSort, SwitchDirectorySort},
+};
+
+}  // namespace
+
+std::span<const TreeCommandRow> TreeCommandRows() { return kTreeCommandRows; }
+
+const TreeCommandRow* TreeCommandFor(char key) {
+    key = UpperAscii(key);
+    for (const TreeCommandRow& row : kTreeCommandRows)
+        if (row.key == key) return &row;
+    return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/input.h"
+#include "platform/keyboard.h"
 #include "platform/window_title.h"
 #include "startup/settings.h"
 #include "tree/dircmds.h"
@@ -45,8 +46,8 @@ public:
         SetUp();
         for (;;) {
             const Text key = list_.Pass();
-            if (key == "\r") return Open();
-            if (key == "\x1b") {
+            if (key == kEnterKey) return Open();
+            if (key == kEscKey) {
                 DrawTreeBarButton(bottom_, kBarEsc, true);
                 return kCancelMark;
             }
@@ -119,17 +120,9 @@ private:
 
     // The directory commands; true when one ran (the window has been set up afresh).
     bool RunCommand(char key) {
-        if (key >= 'a' && key <= 'z') key = char(key - 32);
-        TreeCommandResult (*command)(const TreeWindowState&) = nullptr;
-        switch (key) {
-            case 'S': command = SwitchDirectorySort; break;
-            case 'P': command = PrintDirectoryList; break;
-            case 'R': command = RenameTreeDirectory; break;
-            case 'C': command = CreateTreeDirectory; break;
-            case 'D': command = DeleteTreeDirectory; break;
-            default: return false;
-        }
-        TreeCommandResult result = command(TreeWindowState{Selected(), count_, bottom_});
+        const TreeCommandRow* command = TreeCommandFor(key);
+        if (!command) return false;
+        TreeCommandResult result = command->run(TreeWindowState{Selected(), count_, bottom_});
         if (result == TreeCommandResult::Reload) {
             LoadDirectoryTree(SlotDrive());
             ForgetTreeViewMemory();

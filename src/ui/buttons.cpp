@@ -2,12 +2,11 @@
 #include "ui/buttons.h"
 
 #include "platform/input.h"
+#include "platform/textops.h"
 #include "ui/hooks.h"
 #include "ui/scrollin.h"
 
 namespace {
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool SameKey(const Text& a, const Text& b) {
     if (a.size() != b.size()) return false;

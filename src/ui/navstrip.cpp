@@ -2,6 +2,7 @@
 #include "ui/navstrip.h"
 
 #include "platform/input.h"
+#include "platform/keyboard.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ const NavRow* NavRows() {
         {72, 112, kGreyButton, "PgDn", 76, 18, 15, 8, ExtendedKey(kScanPgDn)},
         {113, 153, kGreyButton, "Home", 117, 18, 15, 8, ExtendedKey(kScanHome)},
         {154, 187, kGreyButton, "End", 158, 18, 15, 8, ExtendedKey(kScanEnd)},
-        {188, 213, kGreenButton, "_/", 193, 18, 10, 8, Text(1, '\r')},
-        {214, 244, kRedButton, "Esc", 218, 18, 12, 7, Text(1, '\x1b')},
+        {188, 213, kGreenButton, "_/", 193, 18, 10, 8, kEnterKey},
+        {214, 244, kRedButton, "Esc", 218, 18, 12, 7, kEscKey},
     };
     return rows;
 }
@@ -35,8 +36,9 @@ void NavStripButtons(int col, int row, Button out[kNavButtonCount]) {
     const NavRow* rows = NavRows();
     for (int i = 0; i < kNavButtonCount; ++i) {
         const NavRow& r = rows[i];
-        out[i] = Button{{X + r.x1, Y + 10, X + r.x2, Y + 35}, r.colours, r.caption, X + r.captionX,
-                        Y + r.captionY, r.captionColour, r.advance, 0, r.key, false, false};
+        out[i] = {.box = {X + r.x1, Y + 10, X + r.x2, Y + 35}, .raised = r.colours, .caption = r.caption,
+                  .captionX = X + r.captionX, .captionY = Y + r.captionY, .captionColour = r.captionColour,
+                  .advance = r.advance, .underlineFirst = 0, .key = r.key, .pressWaits = false, .repeats = false};
     }
 }
 

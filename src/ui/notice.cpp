@@ -1,11 +1,9 @@
 #include "ui/notice.h"
 
-#include "platform/input.h"
-#include "ui/drawvga.h"
+#include "ui/dialog.h"
 
 void ShowLimitNotice(const Text& message) {
-    HidePointer();
-    DrawPanel(90, 200, 560, 300, kRedDialog);
-    DrawFontText(message, 110, 240, 2, 12, 9, 0, 0);
-    WaitTicks(40);
+    ShowNotice({.panel = {90, 200, 560, 300}, .textX = 110, .textY = 240, .advance = 9, .ticks = 40,
+                .hideFirst = true},
+               message);
 }

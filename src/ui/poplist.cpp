@@ -4,17 +4,20 @@
 #include <algorithm>
 
 #include "platform/input.h"
+#include "platform/keyboard.h"
+#include "platform/textops.h"
 #include "ui/drawvga.h"
 #include "ui/scroll_list.h"
 
 namespace {
 
-const Text kEnter(1, '\r'), kEsc(1, '\x1b');
+const Text kEnter = kEnterKey, kEsc = kEscKey;
 
 Button Make(int x1, int x2, int L, PanelColours colours, const char* caption, int cx, int cy,
             int colour, int advance, Text key, bool pressWaits, bool repeats) {
-    return Button{{x1, 16 * L + 10, x2, 16 * L + 35}, colours, caption, cx, 16 * L + cy, colour,
-                  advance, 0, std::move(key), pressWaits, repeats};
+    return {.box = {x1, 16 * L + 10, x2, 16 * L + 35}, .raised = colours, .caption = caption, .captionX = cx,
+            .captionY = 16 * L + cy, .captionColour = colour, .advance = advance, .underlineFirst = 0,
+            .key = std::move(key), .pressWaits = pressWaits, .repeats = repeats};
 }
 
 Text ItemText(const TextArray& items, int index, int width) {
@@ -22,8 +25,6 @@ Text ItemText(const TextArray& items, int index, int width) {
     if (static_cast<int>(t.size()) < width) t.append(width - t.size(), ' ');
     return t;
 }
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 struct PopList {
     const PopListLayout& layout;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/input.h"
+#include "platform/keyboard.h"
 #include "ui/drawvga.h"
 #include "ui/hooks.h"
 
@@ -85,7 +86,7 @@ void ScrollList::Move(ListMove move) {
 }
 
 Text ScrollList::Pass() {
-    const Text enter(1, '\r'), tab(1, '\t');
+    const Text enter = kEnterKey, tab = kTabKey;
     Text key = ReadKey();
     int x = 0, y = 0, mouseButtons = 0;
     MouseState(x, y, mouseButtons);

@@ -11,9 +11,8 @@
 #include "startup/actlog.h"
 #include "startup/settings.h"
 #include "startup/title.h"
-#include "ui/buttons.h"
+#include "ui/dialog.h"
 #include "ui/drawvga.h"
-#include "ui/scrollin.h"
 #include "ui/vgamenu.h"
 #include "zip/ziplist.h"
 #include "zip/zipview.h"
@@ -30,11 +29,19 @@ constexpr ZipOptionFile kZipOptionFiles[] = {
     {"TEST.OPT", "PKZIP TEST", "-t"},
 };
 
-// The Enter and Esc buttons of the option and name dialogs.
-const Button kDialogEnter{{440, 220, 530, 250}, kGreyFramedButton, "Enter", 463, 232, 15, 9, 0, "\r", true, false};
-const Button kDialogEsc{{440, 251, 530, 281}, kRedFramedButton, "Esc", 470, 263, 12, 10, 0, "\x1b", true, false};
-const Button kDefaultsEnter{{460, 232, 519, 257}, kGreyButton, "Enter", 467, 241, 15, 9, 0, "\r", true, false};
-const Button kDefaultsEsc{{520, 232, 556, 257}, kRedButton, "Esc", 526, 241, 12, 8, 0, "\x1b", true, false};
+// The option and name dialogs, and the smaller one of the default options.
+const DialogFrame kOptionsDialog = WideDialog({60, 200, 565, 331}, 4, 463);
+const DialogFrame kNameDialog = WideDialog({80, 200, 550, 301}, 4, 463);
+const DialogFrame kDefaultsDialog{
+    .panel = {69, 215, 573, 300}, .panelColours = {12, 8, 4, 0, 0},
+    .column = {450, 222, 566, 267}, .columnColours = {7, 8, 0, 1, -1},
+    .enter = {.box = {460, 232, 519, 257}, .raised = kGreyButton, .caption = "Enter", .captionX = 467,
+              .captionY = 241, .captionColour = 15, .advance = 9, .underlineFirst = 0, .key = kEnterKey,
+              .pressWaits = true, .repeats = false},
+    .esc = {.box = {520, 232, 556, 257}, .raised = kRedButton, .caption = "Esc", .captionX = 526,
+            .captionY = 241, .captionColour = 12, .advance = 8, .underlineFirst = 0, .key = kEscKey,
+            .pressWaits = true, .repeats = false},
+};
 
 Text Padded(Text text, size_t width) {
     text.resize(width, ' ');
@@ -46,28 +53,6 @@ Text Padded(Text text, size_t width) {
 Text OptionFileText(const Text& file, const Text& fallback) {
     Text item;
     return ReadFirstItem(file.c_str(), item) ? item : fallback;
-}
-
-// Runs the editor field of a dialog until Enter or Esc; a click outside the field counts as
-// the button it hit. Returns 13 or 27.
-int EditDialogField(Text& field, int width, int row, int column, const Button& enter, const Button& esc) {
-    for (;;) {
-        int first = 1, key = 0, col = column, textColour = 14, fieldColour = 0;
-        EditField(field, first, width, width, 0, key, row, col, textColour, fieldColour, 7, 0);
-        key = EditEndingOfClick(key, enter, esc);
-        if (key == 27 || key == 13) {
-            HidePointer();
-            DrawButton(key == 27 ? esc : enter, true);
-            return key;
-        }
-    }
-}
-
-void ScreenRestored() {
-    EnterGraphicsMode();
-    LoadFont(FontNumber());
-    DrawMainBackground(VersionText());
-    DrawDateLine();
 }
 
 TextArray TaggedNames(const FileList& list) {
@@ -114,7 +99,7 @@ bool TestOrView(const FileList& list, bool test) {
         RunExternalProgram("PKUNZIP " + ListDirectory(list) + name + " " + options + " |MORE");
         AnyKeyPause();
     }
-    ScreenRestored();
+    RedrawAfterTextScreen();
     return false;
 }
 
@@ -132,7 +117,7 @@ bool FixZip(const FileList& list) {
         AnyKeyPause();
     }
     previous.Restore();
-    ScreenRestored();
+    RedrawAfterTextScreen();
     return true;
 }
 
@@ -157,7 +142,7 @@ bool ZipToExe(const FileList& list) {
         RunExternalProgram("ZIP2EXE " + ListDirectory(list) + name);
     }
     previous.Restore();
-    ScreenRestored();
+    RedrawAfterTextScreen();
     return true;
 }
 
@@ -190,7 +175,7 @@ bool UnZip(const FileList& list, bool chooseMembers) {
         RunExternalProgram(EndsWith(name, "EXE") ? tail : "PKUNZIP " + tail);
     }
     DeleteMemberLists();
-    ScreenRestored();
+    RedrawAfterTextScreen();
     return false;
 }
 
@@ -213,66 +198,76 @@ bool ZipUp(const FileList& list) {
     ClearScreen();
     EnterTextMode();
     RunExternalProgram("PKZIP " + options + " " + destination + archive + " @" + kMemberList);
-    EnterGraphicsMode();
     DeleteMemberLists();
-    LoadFont(FontNumber());
-    DrawMainBackground(VersionText());
-    DrawDateLine();
+    RedrawAfterTextScreen();
     return false;
 }
 
+bool EditDefaultsCommand(const FileList&) {
+    EditZipOptionDefaults();
+    return false;
+}
+
+// The menu in its order; the item is the name padded to the menu's width of 12.
+constexpr ZipCommandRow kZipCommandRows[] = {
+    {"ZIP Up", true, ZipUp},
+    {"Un ZIP (All)", true, [](const FileList& list) { return UnZip(list, false); }},
+    {"Un ZIP (Tag)", true, [](const FileList& list) { return UnZip(list, true); }},
+    {"ZIP To EXE", true, ZipToExe},
+    {"View ZIP", true, [](const FileList& list) { return TestOrView(list, false); }},
+    {"Test ZIP", true, [](const FileList& list) { return TestOrView(list, true); }},
+    {"Fix ZIP", true, FixZip},
+    {"ZIP Options", false, EditDefaultsCommand},
+};
+constexpr size_t kZipMenuWidth = 12;
+
+const ZipCommandRow* ZipCommandNamed(const Text& name) {
+    for (const ZipCommandRow& row : kZipCommandRows)
+        if (name == row.name) return &row;
+    return nullptr;
+}
+
 }  // namespace
+
+std::span<const ZipCommandRow> ZipCommandRows() { return kZipCommandRows; }
+
+bool IsZipCommand(const Text& name) { return ZipCommandNamed(name) != nullptr; }
 
 Text ShowZipMenu() {
     HidePointer();
     DrawPanel(467, 334, 564, 354, 8, 15, 7, 7, -1);
     DrawFontText("ZIP Menu", 476, 340, 1, 15, 9, 1, 1);
-    TextArray options{"", "ZIP Up      ", "Un ZIP (All)", "Un ZIP (Tag)", "ZIP To EXE  ",
-                      "View ZIP    ", "Test ZIP    ", "Fix ZIP     ", "ZIP Options "};
-    int count = 8, chosen = 0;
+    TextArray options{""};
+    for (const ZipCommandRow& row : kZipCommandRows) options.push_back(Padded(row.name, kZipMenuWidth));
+    const int items = int(std::size(kZipCommandRows));
+    int count = items, chosen = 0;
     Text choice;
     PopupMenu(options, "  ZIP Menu  ", count, choice, chosen, 12, 48, 25);
     LoadFont(FontNumber());
-    if (chosen == 0 || count < 1 || count > 8) return "";
+    if (chosen == 0 || count < 1 || count > items) return "";
     Text result = Text(options.size() > size_t(count) ? options[size_t(count)] : choice);
     while (!result.empty() && result.back() == ' ') result.pop_back();
     return result;
 }
 
 bool RunZipCommand(const Text& command, FileList& list) {
-    if (command == "ZIP Options") {
-        EditZipOptionDefaults();
-        return false;
-    }
-    static const char* const kCommands[] = {"ZIP Up", "Un ZIP (All)", "Un ZIP (Tag)", "ZIP To EXE",
-                                            "View ZIP", "Test ZIP", "Fix ZIP"};
-    bool known = false;
-    for (const char* c : kCommands) known = known || command == c;
-    if (!known) return false;
-    if (list.taggedCount <= 0) {
+    const ZipCommandRow* row = ZipCommandNamed(command);
+    if (!row) return false;
+    if (row->needsTags && list.taggedCount <= 0) {
         NoTagsNotice();
         return false;
     }
-    if (command == "ZIP Up") return ZipUp(list);
-    if (command == "Un ZIP (All)") return UnZip(list, false);
-    if (command == "Un ZIP (Tag)") return UnZip(list, true);
-    if (command == "ZIP To EXE") return ZipToExe(list);
-    if (command == "View ZIP") return TestOrView(list, false);
-    if (command == "Test ZIP") return TestOrView(list, true);
-    return FixZip(list);
+    return row->run(list);
 }
 
 void AskZipOptions(Text& options, int& cancelled, const Text& optionFileName) {
     cancelled = 0;
     options = OptionFileText(optionFileName, options);
-    DrawPanel(60, 200, 565, 331, kRedDialog);
-    DrawPanel(430, 210, 540, 291, 7, 8, 0, 4, -1);
-    DrawButton(kDialogEnter, false);
-    DrawButton(kDialogEsc, false);
+    DrawDialogFrame(kOptionsDialog);
     DrawFontText("Enter ZIP Options", 140, 245, 2, 12, 9, 0, 0);
     ShowPointer();
     Text field = Padded(options, 60);
-    if (EditDialogField(field, 60, 20, 10, kDialogEnter, kDialogEsc) == 27) {
+    if (RunDialogField(field, {20, 10, 60, FieldRetry::KeepTyped}, kOptionsDialog) == 27) {
         cancelled = 1;
         return;
     }
@@ -289,14 +284,11 @@ void EditZipOptionDefaults() {
     const ZipOptionFile& row = kZipOptionFiles[count - 1];
     Text options = OptionFileText(row.file, row.builtIn);
     HidePointer();
-    DrawPanel(69, 215, 573, 300, 12, 8, 4, 0, 0);
-    DrawPanel(450, 222, 566, 267, 7, 8, 0, 1, -1);
-    DrawButton(kDefaultsEnter, false);
-    DrawButton(kDefaultsEsc, false);
+    DrawDialogFrame(kDefaultsDialog);
     DrawFontText(Text("Enter Default Options For ") + row.label, 83, 240, 2, 12, 10, 0, 0);
     ShowPointer();
     Text field = Padded(options, 60);
-    if (EditDialogField(field, 60, 18, 11, kDefaultsEnter, kDefaultsEsc) == 27) return;
+    if (RunDialogField(field, {18, 11, 60, FieldRetry::KeepTyped}, kDefaultsDialog) == 27) return;
     if (!WriteWholeFile(row.file, TrimBlanks(field) + "\r\n")) FatalError(row.file, "cannot be written");
 }
 
@@ -304,32 +296,27 @@ void AskZipFileName(Text& name, int& cancelled) {
     cancelled = 0;
     name = "        ";
     DrawTabButton(0);
-    DrawPanel(80, 200, 550, 301, kRedDialog);
-    DrawPanel(430, 210, 540, 291, 7, 8, 0, 4, -1);
-    DrawButton(kDialogEnter, false);
-    DrawButton(kDialogEsc, false);
+    DrawDialogFrame(kNameDialog);
     DrawFontText("Enter ZIP Filename:", 110, 245, 1, 12, 9, 0, 0);
     ShowPointer();
     Text field = Padded(name, 12);
-    if (EditDialogField(field, 12, 16, 37, kDialogEnter, kDialogEsc) == 27) {
+    if (RunDialogField(field, {16, 37, 12, FieldRetry::KeepTyped}, kNameDialog) == 27) {
         cancelled = 1;
         return;
     }
     name = TrimBlanks(field);
     UpperCaseText(name);
     if (IsValidPathName(name) != kTrue) {
-        DrawPanel(80, 200, 550, 301, kRedDialog);
-        DrawFontText(name + " Is Not A Valid Filename !!", 120, 240, 2, 12, 10, 0, 0);
-        WaitTicks(40);
+        ShowNotice({.panel = {80, 200, 550, 301}, .textX = 120, .textY = 240, .advance = 10, .ticks = 40},
+                   name + " Is Not A Valid Filename !!");
         cancelled = 1;
     }
 }
 
 void NoTagsNotice() {
-    HidePointer();
-    DrawPanel(100, 215, 530, 285, kRedDialog);
-    DrawFontText("No Files Have Been Tagged !!", 180, 240, 2, 12, 10, 0, 0);
-    WaitTicks(40);
+    ShowNotice({.panel = {100, 215, 530, 285}, .textX = 180, .textY = 240, .advance = 10, .ticks = 40,
+                .hideFirst = true},
+               "No Files Have Been Tagged !!");
 }
 
 void AnyKeyPause() {

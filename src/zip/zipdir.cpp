@@ -2,14 +2,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "platform/little_endian.h"
 
-uint32_t Le16(const std::string& b, size_t at) {
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8;
-}
-uint32_t Le32(const std::string& b, size_t at) {
-    return Le16(b, at) | Le16(b, at + 2) << 16;
-}
+namespace {
 
 // Serves the small sequential reads of the directory walk from one larger block, so a large
 // directory costs a few big reads instead of two per member.

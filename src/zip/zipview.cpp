@@ -9,6 +9,7 @@
 #include "platform/window_title.h"
 #include "startup/settings.h"
 #include "ui/buttons.h"
+#include "ui/dialog.h"
 #include "ui/drawvga.h"
 #include "ui/scroll_list.h"
 #include "zip/zipdir.h"
@@ -43,8 +44,8 @@ void BuildBar(Viewer& v) {
         {237, 254, kGreyButton, "\x19", 241, 19, 15, 8, 0, kDown, false, true},
         {255, 295, kGreyButton, "PgUp", 259, 18, 15, 8, 0, kPgUp, false, true},
         {296, 336, kGreyButton, "PgDn", 300, 18, 15, 8, 0, kPgDn, false, true},
-        {337, 362, kGreenButton, "_/", 342, 18, 10, 8, 0, "\r", true, false},
-        {363, 393, kRedButton, "Esc", 367, 18, 12, 7, 0, "\x1b", true, false},
+        {337, 362, kGreenButton, "_/", 342, 18, 10, 8, 0, kEnterKey, true, false},
+        {363, 393, kRedButton, "Esc", 367, 18, 12, 7, 0, kEscKey, true, false},
         {394, 413, kCyanButton, "+", 399, 19, 11, 7, 0, "+", true, false},
         {414, 433, kCyanButton, "-", 419, 19, 11, 7, 0, "-", true, false},
         {434, 493, kMagentaButton, "Un-Zip", 439, 19, 13, 8, 1, "U", true, false},
@@ -113,11 +114,9 @@ bool UnZip(Viewer& v, const Text& archivePath) {
 }
 
 void NoSignatureNotice() {
-    HidePointer();
-    DrawPanel(100, 215, 530, 285, kRedDialog);
-    DrawFontText("ZIP signature cannot be found !!", 160, 240, 2, 12, 10, 0, 0);
-    WaitTicks(40);
-    ShowPointer();
+    ShowNotice({.panel = {100, 215, 530, 285}, .textX = 160, .textY = 240, .advance = 10, .ticks = 40,
+                .hideFirst = true, .showAfterWait = true},
+               "ZIP signature cannot be found !!");
 }
 
 }  // namespace
@@ -167,7 +166,7 @@ void ShowZipMembers(const Text& archivePath, int& cancelled) {
     scroll.beforeLogOff = DeleteMemberLists;
     for (;;) {
         const Text key = scroll.Pass();
-        if (key == "\r") {
+        if (key == kEnterKey) {
             Press(v, kBtnEnter);
             int m = v.topLine + v.cursorRow - 1;
             v.tags[m] = v.tags[m] == "*" ? " " : "*";
@@ -178,7 +177,7 @@ void ShowZipMembers(const Text& archivePath, int& cancelled) {
             RedrawPage(v);
         } else if (key == "U" || key == "u") {
             if (UnZip(v, archivePath)) return;
-        } else if (key == "\x1b") {
+        } else if (key == kEscKey) {
             Press(v, kBtnEsc);
             DeleteMemberLists();
             cancelled = 1;

@@ -8,6 +8,7 @@
 #include "drivepick/vgapick.h"
 #include "platform/dos.h"
 #include "startup/title.h"
+#include "support/dos_workdir.h"
 #include "support/session.h"
 #include "ui/script_support.h"
 
@@ -23,7 +24,7 @@ struct PickRun {
 // `letters` mapped to its own directory, those in `missing` to a directory that is not there.
 struct DriveMachine : ::testing::Test {
     testsupport::TempDir base;
-    std::string old;
+    testsupport::DosWorkingDirectory dos;
 
     void Map(const std::string& letters, const std::string& missing = "") {
         std::string map;
@@ -32,18 +33,10 @@ struct DriveMachine : ::testing::Test {
             if (missing.find(l) == std::string::npos) std::filesystem::create_directories(dir);
             map += std::string(1, l) + ": " + dir + "\n";
         }
-        testsupport::WriteFile(base / "work/DRIVES.DAT", map);
-        ASSERT_EQ(chdir((base / "work").c_str()), 0);
-        ResetDosState();
+        std::filesystem::create_directories(base / "work");
+        dos.Enter(base / "work", map);
     }
-    void SetUp() override {
-        char buf[4096];
-        old = getcwd(buf, sizeof buf) ? buf : "/";
-    }
-    void TearDown() override {
-        if (chdir(old.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << old;
-        ResetDosState();
-    }
+    void TearDown() override { dos.Leave(); }
 
     PickRun Run(const std::vector<std::string>& script) {
         uitest::StartScript(script);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "support/dos_workdir.h"
 #include "support/session.h"
 
 namespace filelisttest {
@@ -20,19 +21,10 @@ class FileDrive : public ::testing::Test {
 protected:
     TempDir driveC;
     WorkDir work;
-    std::string previous;
+    testsupport::DosWorkingDirectory dos;
 
-    void SetUp() override {
-        work.MapDrives({{'C', driveC.path}});
-        char buffer[4096];
-        previous = getcwd(buffer, sizeof buffer) ? buffer : "/";
-        ASSERT_EQ(chdir(work.path().c_str()), 0);
-        ResetDosState();
-    }
-    void TearDown() override {
-        if (chdir(previous.c_str()) != 0) ADD_FAILURE() << "cannot restore " << previous;
-        ResetDosState();
-    }
+    void SetUp() override { dos.Enter(work.path(), testsupport::DriveMapText({{'C', driveC.path}})); }
+    void TearDown() override { dos.Leave(); }
     // A file on C: (path below the drive root, host separators) stamped at local time.
     void MakeFile(const std::string& path, const std::string& content, int year = 1993, int month = 3,
                   int day = 5, int hour = 14, int minute = 7) {

@@ -170,15 +170,15 @@ void MakeEmptyFiles(const std::string& dir, int n) {
 }  // namespace
 
 TEST_F(FileWindow, EscWhileReadingTheAttributesLeavesTheWindow) {
-    // Keys are looked at when the clock moves on: with the real clock a load of this size
-    // spans several ticks, and the Esc that is waiting is seen during the attribute pass.
-    MakeEmptyFiles(driveC / "BIG", 20000);  // several ticks even on a fast, idle machine
+    // Keys are looked at when the clock moves on; here every look at the clock finds it a tick
+    // on, as a load spanning many ticks would, so the waiting Esc is seen during the load.
+    MakeEmptyFiles(driveC / "BIG", 200);
     platformtest::UseHeadlessScript({"key Esc"});
-    SetUseVirtualClock(false);
+    SetVirtualTickPerRead(true);
     ClosesAfterEnd() = 0;
     SetWindowCloseHandler(filelisttest::CountCloseAfterEnd);
     ShowFileList("C:\\BIG");
-    SetUseVirtualClock(true);
+    SetVirtualTickPerRead(false);
     EXPECT_TRUE(TheFileList().loadCancelled);
     EXPECT_LT(TheFileList().totalBytes, 1);
 }

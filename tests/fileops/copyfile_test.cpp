@@ -12,21 +12,6 @@ using namespace fileopstest;
 
 namespace {
 
-struct CopyFileTest : DrivesTest {
-    std::vector<char> buffer = std::vector<char>(15360);
-    int Copy(const Text& from, const Text& to) {
-        CopyFile(from, to, buffer);
-        return LastErrorNumber();
-    }
-};
-
-std::string RandomBytes(size_t n, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string s(n, '\0');
-    for (char& ch : s) ch = static_cast<char>(random());
-    return s;
-}
-
 void Stamp(const std::string& path, time_t seconds) {
     struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
     utimes(path.c_str(), times);

@@ -9,15 +9,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "filelist/filelist.h"
 #include "platform/dos.h"
+#include "platform/errors.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/testing.h"
 #include "startup/settings.h"
+#include "support/dos_workdir.h"
 #include "support/session.h"
 #include "ui/drawvga.h"
 
@@ -37,15 +40,11 @@ inline void LoadPatternFont() {
 
 struct DrivesTest : testing::Test {
     TempDir work, c, d;
-    std::string previous;
+    testsupport::DosWorkingDirectory dos;
 
     void SetUp() override {
-        char cwd[4096];
-        previous = getcwd(cwd, sizeof cwd) ? cwd : "/";
-        WriteFile(work / "DRIVES.DAT", "C: " + c.path + "\nD: " + d.path + "\n");
         WriteFile(work / "YESLOG.DAT", "1000\r\n");
-        ASSERT_EQ(chdir(work.path.c_str()), 0);
-        ResetDosState();
+        dos.Enter(work.path, "C: " + c.path + "\nD: " + d.path + "\n");
         Settings() = StartupSettings{};
         Settings().userName = "TESTER";
         Settings().versionText = "V9.9";
@@ -55,8 +54,7 @@ struct DrivesTest : testing::Test {
     void TearDown() override {
         SetWindowCloseHandler(nullptr);
         platformtest::UseHeadlessScript({});
-        (void)!chdir(previous.c_str());
-        ResetDosState();
+        dos.Leave();
     }
 
     // The script's end counts as closing the window at every later poll; a dialog that waits
@@ -137,6 +135,23 @@ int DifferingPixels(const testsupport::Screenshot& shot, int x1, int y1, int x2,
         for (int x = x1; x <= x2; ++x)
             if (shot.At(x, y) != GetPixel(x, y)) ++differing;
     return differing;
+}
+
+// CopyFile with the copy engine's buffer on the drives: the error number of the copy.
+struct CopyFileTest : DrivesTest {
+    std::vector<char> buffer = std::vector<char>(15360);
+    int Copy(const Text& from, const Text& to) {
+        CopyFile(from, to, buffer);
+        return LastErrorNumber();
+    }
+};
+
+// n bytes of a fixed pseudo-random sequence.
+inline std::string RandomBytes(size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string s(n, '\0');
+    for (char& ch : s) ch = static_cast<char>(random());
+    return s;
 }
 
 }  // namespace fileopstest

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input.h"
+#include "platform/codepage.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 

@@ -1,5 +1,6 @@
 #include "world.h"
 
+#include "support/dos_workdir.h"
 #include "support/screen_text.h"
 
 namespace hostprogtest {
@@ -10,15 +11,11 @@ namespace {
 
 struct WorldEnvironment : testing::Environment {
     World* world = &TheWorld();
-    std::string previous;
+    testsupport::DosWorkingDirectory dos;
     void SetUp() override {
-        char cwd[4096];
-        previous = getcwd(cwd, sizeof cwd) ? cwd : "/";
-        testsupport::WriteFile(world->work / "DRIVES.DAT", "C: " + world->c.path() + "\nA: " + world->a.path() + "\n");
-        ASSERT_EQ(chdir(world->work.path().c_str()), 0);
-        ResetDosState();
+        dos.Enter(world->work.path(), "C: " + world->c.path() + "\nA: " + world->a.path() + "\n");
     }
-    void TearDown() override { (void)!chdir(previous.c_str()); }
+    void TearDown() override { dos.Leave(); }
 };
 
 [[maybe_unused]] testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new WorldEnvironment);

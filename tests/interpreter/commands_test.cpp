@@ -11,6 +11,7 @@
 #include "platform/screen.h"
 #include "platform/testing.h"
 #include "support/owned_dir.h"
+#include "support/dos_workdir.h"
 #include "support/session.h"
 #include "support/screen_text.h"
 
@@ -21,17 +22,14 @@ namespace {
 // C: and A: are temporary directories.
 struct InterpreterWorld : testing::Environment {
     OwnedTempDir work, c, a;
-    std::string previous;
+    testsupport::DosWorkingDirectory dos;
     void SetUp() override {
-        char cwd[4096];
-        previous = getcwd(cwd, sizeof cwd) ? cwd : "/";
         std::filesystem::create_directories(c.path() + "/DOS/UTIL");
         std::filesystem::create_directories(c.path() + "/GAMES");
         std::filesystem::create_directories(a.path() + "/BACKUP");
-        testsupport::WriteFile(work / "DRIVES.DAT", "C: " + c.path() + "\nA: " + a.path() + "\n");
-        ASSERT_EQ(chdir(work.path().c_str()), 0);
+        dos.Enter(work.path(), "C: " + c.path() + "\nA: " + a.path() + "\n");
     }
-    void TearDown() override { (void)!chdir(previous.c_str()); }
+    void TearDown() override { dos.Leave(); }
 };
 InterpreterWorld* g_world = static_cast<InterpreterWorld*>(
     testing::AddGlobalTestEnvironment(new InterpreterWorld));

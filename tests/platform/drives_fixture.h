@@ -10,25 +10,20 @@
 
 #include "platform/dos.h"
 #include "platform/errors.h"
+#include "support/dos_workdir.h"
 #include "support/session.h"
 
 struct DosDrives : ::testing::Test {
     testsupport::TempDir work, c, d;
-    std::string oldCwd;
+    testsupport::DosWorkingDirectory dos;
 
-    void SetUp() override {
-        char buffer[PATH_MAX];
-        oldCwd = getcwd(buffer, sizeof buffer) ? buffer : "/";
-        MapDrives("C: " + c.path + "\nD: " + d.path + "\n");
-    }
-    void TearDown() override {
-        if (chdir(oldCwd.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldCwd;
-        ResetDosState();
-    }
+    void SetUp() override { MapDrives("C: " + c.path + "\nD: " + d.path + "\n"); }
+    void TearDown() override { dos.Leave(); }
+    // Another map for the same working directory: the first directory left stays the one to return to.
     void MapDrives(const std::string& driveMap) {
-        testsupport::WriteFile(work / "DRIVES.DAT", driveMap);
-        ASSERT_EQ(chdir(work.path.c_str()), 0);
-        ResetDosState();
+        const std::string previous = dos.previous;
+        dos.Enter(work.path, driveMap);
+        if (!previous.empty()) dos.previous = previous;
     }
     static void Put(const std::string& path, const std::string& content = "x") {
         testsupport::WriteFile(path, content);

@@ -124,6 +124,24 @@ TEST_F(DosDrives, ListFileDetailsLines) {
     EXPECT_EQ(tooShort[1], std::string(10, ' '));
 }
 
+TEST_F(DosDrives, ListedFileBytesAreTheListingsExactSizes) {
+    Put(c / "BIG.DAT", "");
+    ASSERT_EQ(truncate((c / "BIG.DAT").c_str(), 150000123), 0);  // sparse: no disk space used
+    Put(c / "SMALL.TXT", "12345");
+    TextArray lines = {"C:\\*.*", std::string(37, ' '), std::string(37, ' ')};
+    ListFileDetails(lines);
+    ASSERT_EQ(LastErrorNumber(), 0);
+    // gone from the disk since: the listing still knows what it listed, a new search does not
+    ASSERT_EQ(unlink((c / "BIG.DAT").c_str()), 0);
+    EXPECT_EQ(ListedFileBytes("C:\\BIG.DAT"), 150000123);
+    EXPECT_EQ(ListedFileBytes("c:\\small.txt"), 5);
+    EXPECT_EQ(FileSize("C:\\BIG.DAT"), -1);
+    // other files than those listed are searched for
+    Put(d / "D.TXT", "abc");
+    EXPECT_EQ(ListedFileBytes("D:\\D.TXT"), 3);
+    EXPECT_EQ(ListedFileBytes("C:\\NONE.TXT"), -1);
+}
+
 TEST(SizeField, ExactUpToEightDigitsThenMegabytes) {
     EXPECT_EQ(SizeField(0), "       0");
     EXPECT_EQ(SizeField(99999999), "99999999");
@@ -131,9 +149,6 @@ TEST(SizeField, ExactUpToEightDigitsThenMegabytes) {
     EXPECT_EQ(SizeField(5000000000LL), "~ 2147MB");  // clamped to 2,147,483,647
     EXPECT_LT(Text("99999999"), SizeField(100000000));
     EXPECT_LT(SizeField(123456789), SizeField(1234567890));
-    EXPECT_EQ(ListedFileSize("    1234"), 1234);
-    EXPECT_EQ(ListedFileSize("~  123MB"), 123000000);
-    EXPECT_EQ(ListedFileSize("        "), 0);
 }
 
 TEST_F(DosDrives, CountTextLinesCases) {

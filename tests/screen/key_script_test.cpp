@@ -2,6 +2,7 @@
 
 #include "platform/input.h"
 #include "platform/key_script.h"
+#include "platform/codepage.h"
 #include "platform/keyboard.h"
 
 namespace {

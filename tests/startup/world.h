@@ -9,19 +9,15 @@
 
 #include "platform/testing.h"
 #include "startup/settings.h"
+#include "support/dos_workdir.h"
 #include "support/owned_dir.h"
 #include "support/session.h"
 
 struct StartupWorld : testing::Environment {
     OwnedTempDir work, c;
-    std::string previous;
-    void SetUp() override {
-        char cwd[4096];
-        previous = getcwd(cwd, sizeof cwd) ? cwd : "/";
-        testsupport::WriteFile(work / "DRIVES.DAT", "C: " + c.path() + "\n");
-        ASSERT_EQ(chdir(work.path().c_str()), 0);
-    }
-    void TearDown() override { (void)!chdir(previous.c_str()); }
+    testsupport::DosWorkingDirectory dos;
+    void SetUp() override { dos.Enter(work.path(), "C: " + c.path() + "\n"); }
+    void TearDown() override { dos.Leave(); }
     std::string operator/(const std::string& name) const { return work / name; }
 };
 StartupWorld& World();

@@ -71,6 +71,13 @@ inline void StampLocalTime(const std::string& path, int year, int month, int day
     utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
+// The text of DRIVES.DAT: "C: /tmp/x" lines in letter order.
+inline std::string DriveMapText(const std::map<char, std::string>& drives) {
+    std::string map;
+    for (auto& [letter, host] : drives) map += std::string(1, letter) + ": " + host + "\n";
+    return map;
+}
+
 // The program's working directory with its font files and a drive map.
 struct WorkDir {
     TempDir dir;
@@ -82,11 +89,7 @@ struct WorkDir {
         }
         if (!drives.empty()) MapDrives(drives);
     }
-    void MapDrives(const std::map<char, std::string>& drives) {
-        std::string map;
-        for (auto& [letter, host] : drives) map += std::string(1, letter) + ": " + host + "\n";
-        WriteFile(dir / "DRIVES.DAT", map);
-    }
+    void MapDrives(const std::map<char, std::string>& drives) { WriteFile(dir / "DRIVES.DAT", DriveMapText(drives)); }
     std::string operator/(const std::string& name) const { return dir / name; }
     const std::string& path() const { return dir.path; }
 };

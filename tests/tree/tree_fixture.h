@@ -8,6 +8,7 @@
 
 #include "marrowin/marrowin.h"
 #include "platform/dos.h"
+#include "support/dos_workdir.h"
 #include "support/session.h"
 
 namespace treetest {
@@ -34,20 +35,13 @@ class TreeDrives : public ::testing::Test {
 protected:
     TempDir driveC, driveA;
     WorkDir work;
-    std::string previous;
+    testsupport::DosWorkingDirectory dos;
 
     void SetUp() override {
-        work.MapDrives({{'C', driveC.path}, {'A', driveA.path}});
-        char buffer[4096];
-        previous = getcwd(buffer, sizeof buffer) ? buffer : "/";
-        ASSERT_EQ(chdir(work.path().c_str()), 0);
-        ResetDosState();
+        dos.Enter(work.path(), testsupport::DriveMapText({{'C', driveC.path}, {'A', driveA.path}}));
         RegisterMarrowin();
     }
-    void TearDown() override {
-        if (chdir(previous.c_str()) != 0) ADD_FAILURE() << "cannot restore " << previous;
-        ResetDosState();
-    }
+    void TearDown() override { dos.Leave(); }
     void MakeDirs(const TempDir& drive, std::initializer_list<const char*> paths) {
         for (const char* p : paths) testsupport::fs::create_directories(drive.path + "/" + p);
     }

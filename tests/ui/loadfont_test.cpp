@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "support/dos_workdir.h"
 #include "support/session.h"
 #include "ui/drawvga.h"
 
@@ -23,18 +24,9 @@ std::string FontFile(int count, int dataBytes, uint8_t fill) {
 
 struct InWorkDir : ::testing::Test {
     testsupport::TempDir dir;
-    std::string old;
-    void SetUp() override {
-        char buf[4096];
-        old = getcwd(buf, sizeof buf) ? buf : "/";
-        testsupport::WriteFile(dir / "DRIVES.DAT", "C: " + dir.path + "\n");
-        ASSERT_EQ(chdir(dir.path.c_str()), 0);
-        ResetDosState();
-    }
-    void TearDown() override {
-        if (chdir(old.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << old;
-        ResetDosState();
-    }
+    testsupport::DosWorkingDirectory dos;
+    void SetUp() override { dos.Enter(dir.path, "C: " + dir.path + "\n"); }
+    void TearDown() override { dos.Leave(); }
 };
 
 }  // namespace

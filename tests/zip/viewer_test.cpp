@@ -12,6 +12,7 @@
 #include "platform/screen.h"
 #include "platform/testing.h"
 #include "startup/settings.h"
+#include "support/dos_workdir.h"
 #include "support/session.h"
 #include "zip/zipview.h"
 
@@ -29,22 +30,18 @@ void EndOfScript() { throw ScriptEnded{}; }
 
 struct ZipViewer : testing::Test {
     TempDir c;
-    WorkDir work{{{'C', c.path}}};
-    std::string previous;
+    WorkDir work;
+    testsupport::DosWorkingDirectory dos;
 
     void SetUp() override {
-        char buffer[4096];
-        previous = getcwd(buffer, sizeof buffer) ? buffer : "/";
-        ASSERT_EQ(chdir(work.path().c_str()), 0);
-        ResetDosState();
+        dos.Enter(work.path(), testsupport::DriveMapText({{'C', c.path}}));
         SetWindowCloseHandler(EndOfScript);
         Settings() = StartupSettings{};
         Settings().userName = "OPERATOR";
     }
     void TearDown() override {
         SetWindowCloseHandler(nullptr);
-        if (chdir(previous.c_str()) != 0) ADD_FAILURE() << "cannot restore " << previous;
-        ResetDosState();
+        dos.Leave();
     }
     // C:\T.ZIP with members M01.TXT .. of sizes 100, 200, ...
     void Members(int n) {

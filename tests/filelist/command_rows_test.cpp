@@ -1,0 +1,34 @@
+// The file commands as rows: each row's key is the key of exactly one place of the command bar,
+// and a row that needs tagged files does nothing without them.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "filelist/filecmds.h"
+#include "filelist/filelist.h"
+
+namespace {
+
+TEST(FileCommandRows, EachRowHasItsPlaceInTheBarAndNeedsItsTags) {
+    const FileList saved = TheFileList();
+    TheFileList() = FileList{};  // nothing tagged
+    std::set<char> rowKeys;
+    for (const FileCommandRow& row : FileCommandRows()) {
+        EXPECT_TRUE(rowKeys.insert(row.key).second) << "two rows for " << row.key;
+        EXPECT_EQ(FileCommandFor(row.key), &row) << row.key;
+        ASSERT_NE(row.run, nullptr) << row.key;
+        if (row.needsTags) EXPECT_EQ(RunFileCommand(row.key), FileFollowUp::Input) << row.key;
+    }
+    TheFileList() = saved;
+
+    // every key the bar answers to over its whole panel, the volume label box included
+    std::set<char> barKeys;
+    for (int y = 50; y <= 364; ++y)
+        for (int x = 457; x <= 574; ++x)
+            if (const Text key = FileCommandKeyAt(x, y); !key.empty()) barKeys.insert(key[0]);
+    EXPECT_EQ(barKeys, rowKeys);
+    EXPECT_EQ(FileCommandFor('X'), nullptr);
+    EXPECT_EQ(RunFileCommand('X'), FileFollowUp::Input);
+}
+
+}  // namespace
