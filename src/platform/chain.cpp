@@ -43,8 +43,9 @@ bool SameProgram(const Text& fileName, const char* key) { return ProgramKey(file
     ClosePrinter();
     CloseFilesOnExec();
     std::fflush(nullptr);
-    // The window closes; a headless run passes its script position and clock to the new image.
-    PrepareDisplayForExec();
+    // The window stays up for the new image to take its place; a headless run passes its
+    // script position and clock on.
+    PrepareDisplayForRestart();
     if (!self.empty()) {
         char* argv[] = {self.data(), nullptr};
         execv(self.c_str(), argv);

@@ -196,6 +196,13 @@ int32_t ReadTickCount() {
     return static_cast<int32_t>(RealTickIndex(MonotonicUs()) % kTicksPerDay);
 }
 
+int MillisecondsToNextTick() {
+    if (UsingVirtualClock()) return 0;
+    int64_t now = MonotonicUs();
+    int64_t next = RealTickTimeUs(RealTickIndex(now) + 1);
+    return static_cast<int>((next - now + 999) / 1000);
+}
+
 void WaitTicks(int n) {
     if (n <= 0) return;
     PresentIfChanged();

@@ -31,6 +31,10 @@ ClockReading ReadVirtualClock();
 std::string VirtualClockText(const VirtualClockValue& value);
 bool ParseVirtualClockText(const std::string& text, VirtualClockValue& value);
 
+// Milliseconds until the tick counter next changes (rounded up); 0 on the virtual clock, which
+// does not move while the program sleeps.
+int MillisecondsToNextTick();
+
 // Calendar helpers (proleptic Gregorian).
 int64_t DaysFromCivil(int year, int month, int day);
 void CivilFromDays(int64_t days, int& year, int& month, int& day);

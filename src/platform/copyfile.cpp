@@ -17,6 +17,7 @@
 #include "platform/beneath.h"
 #include "platform/copyfile.h"
 #include "platform/dir_cache.h"
+#include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/host_paths.h"
@@ -291,6 +292,7 @@ int CopyJob::Transfer(std::vector<char>& buffer, int64_t length, int64_t& copied
     const size_t chunk = buffer.size();
     copied = 0;
     for (;;) {
+        KeepWindowAlive();  // a large file takes a while; its row on the screen shows meanwhile
         size_t want = inKernel ? chunk * kChunksPerKernelCall : chunk;
         if (length >= 0) {
             if (copied >= length) return 0;

@@ -47,6 +47,13 @@ struct DisplayBackend {
     virtual bool NeedsRepresent() { return false; }  // window exposed, resized, ...
     virtual ScriptedInput* Script() { return nullptr; }
     virtual void Shutdown() {}  // before exec and exit
+    // Before the restart: leaves what the new image needs to show its window as this one
+    // stands (the environment, an open descriptor); true when the window stays up until then,
+    // false when it closed.
+    virtual bool HandOverForRestart() {
+        Shutdown();
+        return false;
+    }
     virtual ~DisplayBackend() = default;
 };
 
@@ -56,22 +63,33 @@ bool HeadlessDisplaySelected();   // KORVEDIL_DISPLAY=headless (or the test hook
 DisplayBackend& ActiveDisplay();  // opened on first use
 DisplayBackend* DisplayIfOpen();
 
-// Presents the screen when the framebuffer, the text screen or the pointer changed since the
-// last presentation.
 // The framebuffer when anything asked for it since the last call (it may have been drawn on),
 // else null: an idle loop's presentation check then needs no comparison of the whole frame.
 const uint8_t* FramebufferIfTouched();
+// The framebuffer's pixels for presenting them; looking does not count as drawing.
+const uint8_t* FramebufferPixels();
 // Presents the screen when it changed since the last presentation; true when it did.
 bool PresentIfChanged();
-void PresentPointerIfChanged();  // the same when the pointer moved, appeared or disappeared
 // Handles input events arriving within the next milliseconds (used while the program waits).
 void PumpInputFor(int milliseconds);
 // Window closed (or end of the input script): the installed handler, else the program ends.
 void WindowCloseRequested();
 
-// Before the program replaces itself with a fresh image: exports the script position and the
-// virtual clock for the new image and closes the window cleanly.
+// Work that reads no input for a while (a copy between its chunks, the tree scanner between
+// directories) calls this as often as it likes: once a clock tick it presents what was drawn
+// and takes in the window's events, so the picture stays current and the desktop sees a window
+// that answers. Keys and mouse changes wait for the program's next reads, a close of the window
+// for its next read. Does nothing without a window.
+void KeepWindowAlive();
+// Before work that may run long (an external program): the screen as it stands, at once.
+void PresentBeforeWork();
+
+// Before the program hands over to another program: exports the script position and the
+// virtual clock and closes the window cleanly.
 void PrepareDisplayForExec();
+// Before the program replaces itself with a fresh image of itself: as above, but the window
+// stays on the screen until the new image shows its own in the same place and state.
+void PrepareDisplayForRestart();
 
 // Hooks for platform/testing.h.
 void InstallDisplayBackend(std::unique_ptr<DisplayBackend> backend, bool headless);

@@ -6,6 +6,7 @@
 
 namespace {
 int g_lastError = 0;
+unsigned long g_operations = 0;
 void (*g_fatalScreen)(const std::string&) = nullptr;
 bool g_fatalShown = false;
 
@@ -20,7 +21,11 @@ std::string Printable(const char* text) {
 
 int LastErrorNumber() { return g_lastError; }
 int LastErrorFlag() { return g_lastError != 0 ? -1 : 0; }
-void SetLastErrorNumber(int number) { g_lastError = number; }
+void SetLastErrorNumber(int number) {
+    g_lastError = number;
+    ++g_operations;
+}
+unsigned long OperationsDone() { return g_operations; }
 
 // Every host failure becomes a DOS error number here and nowhere else.
 int DosErrorFromErrno(int hostErrno, bool isPathLookup) {

@@ -7,6 +7,9 @@ int LastErrorFlag();  // -1 when LastErrorNumber() != 0, else 0
 
 // For platform code (and the stand-in tools) that report through the same model.
 void SetLastErrorNumber(int number);
+// How many times an operation has set the error number: every operation that reaches the disk
+// or a device does, so the input reads tell by it that a loop did such work between them.
+unsigned long OperationsDone();
 int DosErrorFromErrno(int hostErrno, bool isPathLookup);  // the one translation table
 
 // Fatal error of the system's own files: message on stderr naming the file and the problem,

@@ -1,5 +1,6 @@
 // Reading keys and the mouse: presentation of changed screens, the host event pump, and the
 // rules by which an input script is fed to the program's polling loops.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,9 @@
 
 namespace {
 
-constexpr int kIdleWaitMs = 10;
+// Reads of one kind further apart than this had work between them (a load that looks for Esc
+// once a tick), so the loop is not idle and its reads do not sleep.
+constexpr auto kIdleReadGap = std::chrono::milliseconds(2);
 // A loop that reads only one of keys and mouse for this many polls in a row is a loop that
 // waits for that one (a button release, a key); the script then goes on past the other kind.
 constexpr int kOneSidedPolls = 3;
@@ -45,6 +48,22 @@ struct DisplayCore {
     PointerState pointer;
     std::vector<uint8_t> composed = std::vector<uint8_t>(size_t(kScreenWidth) * kScreenHeight);
     int presentations = 0;
+    int32_t presentedTick = 0;
+
+    // what the looks at the screen found
+    bool mayDiffer = true;        // drawn on since the last comparison with the presented picture
+    bool pictureDiffers = false;  // found to differ from it, until the next presentation
+    // since the last read of each kind (key, mouse): whether the loop drew, and when that
+    // read ended with how many operations done by then
+    struct ReadMark {
+        bool drew = false;
+        std::chrono::steady_clock::time_point end{};
+        unsigned long operations = 0;
+    } reads[2];
+    TextScreenState textAtLook;
+    int32_t keptAliveTick = -1;  // the tick in which long work last took in the window's events
+    bool working = false;        // events are being taken in on behalf of long work
+    bool closeDeferred = false;  // the window was closed during long work
 
     int keyPollsInRow = 0, mousePollsInRow = 0;
     bool lastKeyReadGotKey = false;  // the pass's key is still being acted on
@@ -120,7 +139,10 @@ void HandleEvent(const InputEvent& e) {
         m.clickPending = true;
         Core().keyPollsWhileClickPending = 0;
         break;
-    case InputKind::Close: WindowCloseRequested(); break;
+    case InputKind::Close:
+        if (Core().working) Core().closeDeferred = true;
+        else WindowCloseRequested();
+        break;
     case InputKind::Wheel:
         m.wheelNotches += e.wheel;
         Core().pollsWhileWheelPending = 0;
@@ -157,14 +179,23 @@ void PollScript(ScriptedInput& script, PollKind kind) {
 
 void DrainHostEvents(DisplayBackend& d, bool mayWait) {
     InputEvent e;
-    // one wait returns at once when events are queued, so it also serves as the first fetch
-    if (d.PollEvent(e, mayWait && TypedKeyCount() == 0 ? kIdleWaitMs : 0)) {
+    // one wait returns at once when events are queued, so it also serves as the first fetch;
+    // an idle loop has nothing to show before the clock moves on
+    if (d.PollEvent(e, mayWait && TypedKeyCount() == 0 ? MillisecondsToNextTick() : 0)) {
         HandleEvent(e);
         while (d.PollEvent(e, 0)) HandleEvent(e);
     }
 }
 
+void CloseIfClosedDuringWork() {
+    DisplayCore& c = Core();
+    if (!c.closeDeferred) return;
+    c.closeDeferred = false;
+    WindowCloseRequested();
+}
+
 void Poll(PollKind kind, bool mayWait) {
+    CloseIfClosedDuringWork();
     DisplayBackend& d = ActiveDisplay();
     if (ScriptedInput* script = d.Script()) PollScript(*script, kind);
     else DrainHostEvents(d, mayWait);
@@ -192,42 +223,123 @@ DisplayBackend& ActiveDisplay() {
 
 DisplayBackend* DisplayIfOpen() { return Core().backend.get(); }
 
-bool PresentIfChanged() {
+namespace {
+
+// Takes in what was drawn since the last look: the screen may then differ from the presented
+// one, and the loop's current pass counts as one that drew.
+void LookAtScreen() {
     DisplayCore& c = Core();
-    DisplayBackend& d = ActiveDisplay();
+    bool drew;
+    if (InTextMode()) {
+        drew = !SameText(TheTextScreen(), c.textAtLook);
+        if (drew) c.textAtLook = TheTextScreen();
+    } else {
+        drew = FramebufferIfTouched() != nullptr;
+    }
+    if (drew) {
+        c.mayDiffer = true;
+        for (auto& r : c.reads) r.drew = true;
+    }
+}
+
+// Whether the picture (the pointer aside) differs from the presented one. Drawing is compared
+// once; a difference found stays known until the next presentation.
+bool PictureChanged(bool text) {
+    DisplayCore& c = Core();
+    if (!c.presented || text != c.presentedText || c.pictureDiffers) return true;
+    if (!c.mayDiffer) return false;
+    c.mayDiffer = false;
+    c.pictureDiffers = text ? !SameText(TheTextScreen(), c.text)
+                            : memcmp(c.frame.data(), FramebufferPixels(), c.frame.size()) != 0;
+    return c.pictureDiffers;
+}
+
+bool ScreenChanged(DisplayBackend& d, const PointerState& pointer, bool text) {
+    return PictureChanged(text) || !(pointer == Core().pointer) || d.NeedsRepresent();
+}
+
+// Presents the screen when it differs from the last presentation; true when it did.
+bool PresentChanges(DisplayBackend& d) {
+    DisplayCore& c = Core();
     PointerState pointer = CurrentPointer();
     bool text = InTextMode();
-    bool changed = !c.presented || text != c.presentedText || !(pointer == c.pointer) || d.NeedsRepresent();
-    if (!changed && text) changed = !SameText(TheTextScreen(), c.text);
-    if (!changed && !text) {
-        const uint8_t* touched = FramebufferIfTouched();
-        changed = touched && memcmp(c.frame.data(), touched, c.frame.size()) != 0;
-    }
-    if (!changed) return false;
+    if (!ScreenChanged(d, pointer, text)) return false;
     c.presented = true;
     c.presentedText = text;
     c.pointer = pointer;
+    c.mayDiffer = c.pictureDiffers = false;
     const uint8_t* frame;
     if (text) {
         c.text = TheTextScreen();
         RenderTextScreen(c.text, SystemFont8x16(), c.composed.data());
         frame = c.composed.data();
     } else {
-        memcpy(c.frame.data(), Framebuffer(), c.frame.size());
-        FramebufferIfTouched();  // what was just copied is what is presented
+        memcpy(c.frame.data(), FramebufferPixels(), c.frame.size());
         frame = c.frame.data();
     }
     d.Present(frame, pointer);
     ++c.presentations;
+    c.presentedTick = ReadTickCount();
     return true;
 }
 
-void PresentPointerIfChanged() {
+bool PresentedThisTick() {
+    const DisplayCore& c = Core();
+    return c.presented && ReadTickCount() == c.presentedTick;
+}
+
+// The presentation of a key or mouse read. A loop that changed the picture since its last read
+// of the same kind is busy (a copy showing each file in turn): its screen reaches the window at
+// most once a clock tick. A loop that only reads shows what it has at once. True when the loop is busy:
+// drew, or worked since that read (for a while, or on the disk or a device); only a loop that
+// is not busy may sleep in its read. A scripted display sees every change, so that a `shot`
+// always pictures the latest screen.
+bool PresentAtRead(PollKind kind) {
     DisplayCore& c = Core();
-    if (!c.presented || !(CurrentPointer() == c.pointer)) PresentIfChanged();
+    DisplayBackend& d = ActiveDisplay();
+    LookAtScreen();
+    DisplayCore::ReadMark& last = c.reads[int(kind)];
+    const bool drew = last.drew && PictureChanged(InTextMode());
+    last.drew = false;
+    const bool worked = std::chrono::steady_clock::now() - last.end > kIdleReadGap ||
+                        OperationsDone() != last.operations;
+    if (!drew || d.Script() || !PresentedThisTick()) PresentChanges(d);
+    return drew || worked;
+}
+
+void ReadDone(PollKind kind) {
+    DisplayCore::ReadMark& last = Core().reads[int(kind)];
+    last.end = std::chrono::steady_clock::now();
+    last.operations = OperationsDone();
+}
+
+}  // namespace
+
+bool PresentIfChanged() {
+    LookAtScreen();
+    return PresentChanges(ActiveDisplay());
+}
+
+void KeepWindowAlive() {
+    DisplayCore& c = Core();
+    DisplayBackend* d = DisplayIfOpen();
+    if (d == nullptr || d->Script() != nullptr) return;
+    int32_t tick = ReadTickCount();
+    if (tick == c.keptAliveTick) return;
+    c.keptAliveTick = tick;
+    if (!PresentedThisTick()) PresentIfChanged();
+    c.working = true;
+    DrainHostEvents(*d, false);
+    c.working = false;
+}
+
+void PresentBeforeWork() {
+    DisplayBackend* d = DisplayIfOpen();
+    if (d != nullptr && d->Script() == nullptr) PresentIfChanged();
 }
 
 void PumpInputFor(int milliseconds) {
+    CloseIfClosedDuringWork();
     DisplayBackend& d = ActiveDisplay();
     PresentIfChanged();
     if (d.Script() || milliseconds <= 0) return;
@@ -242,13 +354,14 @@ Text ReadKey() {
     DisplayCore& c = Core();
     ++c.keyPollsInRow;
     c.mousePollsInRow = 0;
-    // A loop that drew since its last read is busy working (a copy, a print) and polls only to
-    // see an Esc; only an idle loop, whose screen stands still, waits for an event.
-    bool drew = PresentIfChanged();
-    Poll(PollKind::Key, !drew);
+    // A busy loop (a copy, a print) polls only to see an Esc; only an idle loop, whose screen
+    // stands still, waits for an event.
+    bool busy = PresentAtRead(PollKind::Key);
+    Poll(PollKind::Key, !busy);
     Text key;
     PopTypedKey(key);
     c.lastKeyReadGotKey = !key.empty();
+    ReadDone(PollKind::Key);
     return key;
 }
 
@@ -265,17 +378,15 @@ void MouseState(int& x, int& y, int& buttons) {
     ++c.mousePollsInRow;
     bool followsKeyRead = c.keyPollsInRow > 0;
     c.keyPollsInRow = 0;
-    // Loops draw after reading the mouse and before reading the next key, and the key read has
-    // just compared the frame; comparing it again here only costs time in idle loops. A scripted
-    // run compares anyway, since a `shot` taken by this read must show the latest frame.
+    // A scripted run presents here too, since a `shot` taken by this read must show the latest
+    // frame; in a window a look that finds nothing drawn since the key read costs nothing.
+    bool busy = PresentAtRead(PollKind::Mouse);
     bool scripted = ActiveDisplay().Script() != nullptr;
-    if (followsKeyRead && !scripted) PresentPointerIfChanged();
-    else PresentIfChanged();
     MouseModel& m = Mouse();
     // The key read has just fetched the host's events. A loop that reads only the mouse
     // (waiting for a release) waits for events too, so that it does not spin.
     if (!m.clickPending && (scripted ? ScriptMayFeedMouseRead() : !followsKeyRead))
-        Poll(PollKind::Mouse, c.mousePollsInRow >= 2);
+        Poll(PollKind::Mouse, !busy && c.mousePollsInRow >= 2);
     x = m.x;
     y = m.y;
     buttons = m.buttons;
@@ -284,6 +395,7 @@ void MouseState(int& x, int& y, int& buttons) {
         buttons |= 1;
         m.clickPending = false;
     }
+    ReadDone(PollKind::Mouse);
 }
 
 void FlushKeyboardBuffer() {
@@ -306,17 +418,33 @@ void WindowCloseRequested() {
     exit(0);
 }
 
-void PrepareDisplayForExec() {
+namespace {
+
+// The new image goes on with the script where this one stands, and on the same virtual clock.
+void CarryScriptAndClock() {
     DisplayCore& c = Core();
-    if (c.backend) {
+    if (c.backend)
         if (ScriptedInput* script = c.backend->Script())
             setenv("KORVEDIL_SCRIPT_LINE", script->ResumePosition().c_str(), 1);
-        c.backend->Shutdown();
-        // Should the exec fail, the error screen opens a display afresh (a headless one goes
-        // on from the exported script position).
-        c.backend.reset();
-    }
     if (UsingVirtualClock()) setenv("KORVEDIL_VIRTUAL_CLOCK", VirtualClockText(GetVirtualClock()).c_str(), 1);
+}
+
+}  // namespace
+
+// Should the exec fail, the error screen uses the window still standing, or opens a display
+// afresh (a headless one goes on from the exported script position).
+void PrepareDisplayForExec() {
+    DisplayCore& c = Core();
+    CarryScriptAndClock();
+    if (!c.backend) return;
+    c.backend->Shutdown();
+    c.backend.reset();
+}
+
+void PrepareDisplayForRestart() {
+    DisplayCore& c = Core();
+    CarryScriptAndClock();
+    if (c.backend && !c.backend->HandOverForRestart()) c.backend.reset();
 }
 
 void InstallDisplayBackend(std::unique_ptr<DisplayBackend> backend, bool headless) {
@@ -331,6 +459,12 @@ void ResetDisplayCore() {
     DisplayCore& c = Core();
     c.presented = false;
     c.presentations = 0;
+    c.presentedTick = 0;
+    c.mayDiffer = true;
+    c.pictureDiffers = false;
+    for (auto& r : c.reads) r = DisplayCore::ReadMark{};
+    c.keptAliveTick = -1;
+    c.closeDeferred = false;
     c.keyPollsInRow = c.mousePollsInRow = c.keyPollsWhileClickPending = 0;
     c.closeRequests = 0;
 }

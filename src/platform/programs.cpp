@@ -10,6 +10,7 @@
 #include "platform/interpreter.h"
 #include "platform/program_files.h"
 #include "platform/screen.h"
+#include "platform/display.h"
 
 namespace {
 
@@ -69,11 +70,13 @@ private:
 void ProgramPrintLine(const Text& text) {
     if (g_pager) g_pager->Line(text);
     else PrintLine(text);
+    KeepWindowAlive();
 }
 
 void ProgramPrintText(const Text& text) {
     if (g_pager) g_pager->Partial(text);
     else PrintText(text);
+    KeepWindowAlive();
 }
 
 void PrintStartFailure(const Text& message) {
@@ -121,6 +124,7 @@ void RunCommandLine(const Text& commandLine) {
     if (match.kind == ProgramKind::Builtin) {
         PagerScope pager(paged);
         TextArray arguments(words.begin() + 1, words.end());
+        PresentBeforeWork();
         match.builtin(arguments);
         return;
     }
@@ -133,6 +137,7 @@ void RunCommandLine(const Text& commandLine) {
     }
     if (match.kind == ProgramKind::File) {
         PagerScope pager(paged);
+        PresentBeforeWork();
         RunProgramFile(match, words);
         return;
     }

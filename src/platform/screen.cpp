@@ -31,6 +31,8 @@ const uint8_t* FramebufferIfTouched() {
     return m.framebuffer;
 }
 
+const uint8_t* FramebufferPixels() { return Modes().framebuffer; }
+
 TextCell* TextScreen() { return TheTextScreen().cells; }
 
 bool InTextMode() { return Modes().textMode; }

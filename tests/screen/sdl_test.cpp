@@ -1,6 +1,9 @@
 // The SDL window backend on SDL's dummy video driver: key translation, text input, mouse,
-// wheel, title, window close and the F12 screenshot, with events pushed into SDL's queue.
+// wheel, title, window close, the F12 screenshot and the placement carried across the restart,
+// with events pushed into SDL's queue.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/testing.h"
+#include "platform/window_placement.h"
 #include "platform/window_title.h"
 #include "support/session.h"
 
@@ -200,6 +204,60 @@ TEST_F(SdlWindowTest, WaitTicksReturnsAfterTheCounterChanged) {
     SetUseVirtualClock(true);
     EXPECT_GE(passed, 2);
     EXPECT_EQ(ReadKey(), "k");
+}
+
+// The restart: the old image leaves its window's placement in the environment, and the new
+// image's window stands where the old one stood, in the same state.
+TEST_F(SdlWindowTest, TheNewImagesWindowTakesTheCarriedPlacement) {
+    const WindowPlacement cases[] = {
+        {30, 40, 1280, 960, false, false, false, -1},
+        {30, 40, 1000, 800, true, false, false, -1},  // full screen keeps its windowed size
+    };
+    for (const WindowPlacement& old : cases) {
+        platformtest::UseHeadlessScript({});
+        setenv(kWindowPlacementVariable, WindowPlacementText(old).c_str(), 1);
+        InstallDisplayBackend(CreateSdlBackend(), false);
+        EXPECT_EQ(getenv(kWindowPlacementVariable), nullptr);  // programs started later never see it
+        PutPixel(0, 0, 12);
+        ReadKey();  // the first frame shows the window
+        DisplayIfOpen()->HandOverForRestart();
+        const char* carried = getenv(kWindowPlacementVariable);
+        ASSERT_NE(carried, nullptr);
+        WindowPlacement now;
+        ASSERT_TRUE(ParseWindowPlacement(carried, now)) << carried;
+        EXPECT_EQ(now, old) << carried;
+        unsetenv(kWindowPlacementVariable);
+    }
+}
+
+TEST_F(SdlWindowTest, TheOldImagesConnectionClosesOnceTheNewWindowShows) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    int notASocket = open("/dev/null", O_RDONLY);
+    for (int fd : {pair[0], notASocket}) {
+        platformtest::UseHeadlessScript({});
+        setenv(kWindowPlacementVariable, ("0,0,640,480,0,0,0," + std::to_string(fd)).c_str(), 1);
+        InstallDisplayBackend(CreateSdlBackend(), false);
+        if (fd == pair[0]) EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);  // not inherited by programs
+        ReadKey();  // the first frame
+        usleep(300 * 1000);
+        ReadKey();
+        if (fd == pair[0]) EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the connection is still open";
+        else EXPECT_NE(fcntl(fd, F_GETFD), -1) << "a descriptor that is no connection was closed";
+    }
+    close(pair[1]);
+    close(notASocket);
+}
+
+TEST_F(SdlWindowTest, ThePointerComingAndGoingRedrawsWithoutEvents) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    for (Uint8 event : {SDL_WINDOWEVENT_ENTER, SDL_WINDOWEVENT_LEAVE, SDL_WINDOWEVENT_EXPOSED}) {
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    }
+    ShowPointer();
+    EXPECT_EQ(ReadKey(), "");  // nothing for the program; the window redraws itself
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/attributes.h"
 #include "platform/beneath.h"
 #include "platform/dos.h"
+#include "platform/display.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ public:
 private:
     // Takes ownership of fd.
     void Walk(int fd, int depth) {
+        KeepWindowAlive();  // a large drive takes seconds
         DIR* dir = fdopendir(fd);
         if (!dir) {
             close(fd);
