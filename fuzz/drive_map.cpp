@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/drive_map.h"
+#include "platform/files/drive_map.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string content(reinterpret_cast<const char*>(data), size);

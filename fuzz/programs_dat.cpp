@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/interpreter.h"
+#include "platform/programs/interpreter.h"
 #include "platform/programs_dat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

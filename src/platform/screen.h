@@ -38,3 +38,10 @@ const uint8_t* SystemFont8x16();  // 256 * 16 bytes
 const uint8_t* SystemFont8x8();   // 256 * 8 bytes (codes 0-127 are meaningful)
 // Directory that holds the program's data files (system fonts, default FONT<n>.FNT).
 std::string DataDirectory();
+
+// Work that reads no input for a while (a copy between its chunks, the tree scanner between
+// directories) calls this as often as it likes: once a clock tick it presents what was drawn
+// and takes in the window's events, so the picture stays current and the desktop sees a window
+// that answers. Keys and mouse changes wait for the program's next reads, a close of the window
+// for its next read. Does nothing without a window.
+void KeepWindowAlive();

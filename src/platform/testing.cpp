@@ -1,12 +1,12 @@
 #include "platform/testing.h"
 
-#include "platform/display.h"
-#include "platform/display_headless.h"
+#include "platform/screen/display.h"
+#include "platform/screen/display_headless.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"
-#include "platform/mouse.h"
+#include "platform/screen/mouse.h"
 #include "platform/screen.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 namespace platformtest {
 

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "platform/chain.h"
-#include "platform/host_program.h"
-#include "platform/program_files.h"
+#include "platform/programs/chain.h"
+#include "platform/programs/host_program.h"
+#include "platform/programs/program_files.h"
 #include "world.h"
 #include "ziplib/archivers.h"
 

@@ -1,7 +1,7 @@
 // PROGRAMS.DAT: the entries, malformed lines, and where mapped programs stand in the search.
 #include <sys/wait.h>
 
-#include "platform/interpreter.h"
+#include "platform/programs/interpreter.h"
 #include "platform/programs_dat.h"
 #include "world.h"
 

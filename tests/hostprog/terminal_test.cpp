@@ -4,7 +4,7 @@
 #include "platform/input.h"
 #include "platform/codepage.h"
 #include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/programs/terminal.h"
 
 namespace {
 Text Key(const char* name) {

@@ -3,7 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/chain.h"
+#include "platform/programs/chain.h"
 #include "platform/programs.h"
 
 TEST(ChainNames, OwnAndMenuProgram) {

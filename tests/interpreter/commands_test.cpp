@@ -6,7 +6,7 @@
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/input.h"
-#include "platform/interpreter.h"
+#include "platform/programs/interpreter.h"
 #include "platform/programs.h"
 #include "platform/screen.h"
 #include "platform/testing.h"

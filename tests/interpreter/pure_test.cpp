@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/interpreter.h"
+#include "platform/programs/interpreter.h"
 
 TEST(SplitCommandWords, BlanksOnly) {
     struct Case { const char* line; TextArray words; } cases[] = {

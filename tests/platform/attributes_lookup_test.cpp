@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "drives_fixture.h"
-#include "platform/dir_cache.h"
+#include "platform/files/dir_cache.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "drives_fixture.h"
-#include "platform/dosattrib_blob.h"
+#include "platform/files/dosattrib_blob.h"
 
 namespace {
 

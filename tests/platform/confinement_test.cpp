@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "drives_fixture.h"
-#include "platform/beneath.h"
+#include "platform/files/beneath.h"
 #include "platform/safe_write.h"
 #include "platform/textops.h"
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/dosattrib_blob.h"
+#include "platform/files/dosattrib_blob.h"
 
 namespace {
 

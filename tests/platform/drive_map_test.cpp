@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "drives_fixture.h"
-#include "platform/drive_map.h"
+#include "platform/files/drive_map.h"
 
 TEST(ParseDriveMap, LinesCommentsAndFaults) {
     DriveTable table;

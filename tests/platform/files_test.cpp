@@ -4,7 +4,7 @@
 
 #include "drives_fixture.h"
 #include "platform/file_search.h"
-#include "platform/host_paths.h"
+#include "platform/files/host_paths.h"
 
 TEST_F(DosDrives, ErrorNumbersOfMissingThings) {
     EXPECT_EQ(FileSize("C:\\NOFILE.TXT"), -1);

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "drives_fixture.h"
-#include "platform/alias.h"
+#include "platform/files/alias.h"
 #include "platform/copyfile.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <set>
 
 #include "drives_fixture.h"
-#include "platform/alias.h"
+#include "platform/files/alias.h"
 
 TEST(Alias, ReadmeExampleAndForm) {
     EXPECT_EQ(DosNamesForDirectory({"Quarterly report.xlsx"})[0], "QUAR~K3Z.XLS");

@@ -1,7 +1,7 @@
 // The window's placement as the restart carries it to the new image.
 #include <gtest/gtest.h>
 
-#include "platform/window_placement.h"
+#include "platform/screen/window_placement.h"
 
 namespace {
 

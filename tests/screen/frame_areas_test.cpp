@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/frame_areas.h"
+#include "platform/screen/frame_areas.h"
 #include "platform/screen.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include "platform/display.h"
+#include "platform/screen/display.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input.h"
-#include "platform/key_script.h"
+#include "platform/screen/key_script.h"
 #include "platform/codepage.h"
 #include "platform/keyboard.h"
 

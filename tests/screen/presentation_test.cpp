@@ -7,7 +7,7 @@
 #include <deque>
 
 #include "platform/clock.h"
-#include "platform/display.h"
+#include "platform/screen/display.h"
 #include "platform/errors.h"
 #include "platform/input.h"
 #include "platform/screen.h"

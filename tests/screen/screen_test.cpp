@@ -5,7 +5,7 @@
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/testing.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 #include "support/screen_text.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <tuple>
 
 #include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/display_sdl.h"
+#include "platform/screen/display.h"
+#include "platform/screen/display_sdl.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/testing.h"
-#include "platform/window_placement.h"
+#include "platform/screen/window_placement.h"
 #include "platform/window_title.h"
 #include "support/session.h"
 

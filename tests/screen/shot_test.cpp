@@ -3,9 +3,9 @@
 
 #include "platform/input.h"
 #include "platform/screen.h"
-#include "platform/system_fonts.h"
+#include "platform/screen/system_fonts.h"
 #include "platform/testing.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 #include "support/session.h"
 
 namespace {

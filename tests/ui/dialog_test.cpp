@@ -2,7 +2,7 @@
 // for a pass that ends on another key, and the notice's pointer handling.
 #include <gtest/gtest.h>
 
-#include "platform/mouse.h"
+#include "platform/screen/mouse.h"
 #include "platform/textops.h"
 #include "ui/dialog.h"
 #include "ui/script_support.h"

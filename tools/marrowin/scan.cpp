@@ -15,9 +15,9 @@
 
 #include "marrowin/marrowin.h"
 #include "platform/attributes.h"
-#include "platform/beneath.h"
+#include "platform/files/beneath.h"
 #include "platform/dos.h"
-#include "platform/display.h"
+#include "platform/screen.h"
 
 namespace {
 

@@ -1,0 +1,378 @@
+// CopyFile: one file copy through a chunk-sized buffer, with DOS error numbers.
+#include <fcntl.h>
+#include <linux/falloc.h>
+#include <sys/stat.h>
+#include <sys/sysinfo.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/files/alias.h"
+#include "platform/attributes.h"
+#include "platform/files/beneath.h"
+#include "platform/copyfile.h"
+#include "platform/files/dir_cache.h"
+#include "platform/dos.h"
+#include "platform/errors.h"
+#include "platform/files/host_paths.h"
+#include "platform/screen.h"
+
+namespace {
+
+constexpr size_t kMaxDosPath = 64;
+constexpr off_t kPrepareFrom = 256 * 1024;  // smaller copies gain less than the calls cost
+
+Text UpperCased(Text s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+bool DiskFullErrno(int e) { return e == ENOSPC || e == EDQUOT || e == EFBIG; }
+
+// The destination of a copy: the entry that already has the DOS name, else a new file. A new
+// file whose name is the alias of its source keeps the source's host name, so that "Quarterly
+// report.xlsx" arrives under that name and not as QUAR~K3Z.XLS, unless the destination already
+// holds a file of that host name under another DOS name.
+int DestinationHostPath(const std::string& sourceHost, const Text& dest, std::string& destHost, DosTarget& target) {
+    bool exists = false;
+    int error = ResolveForCreate(dest, BareName::WorkingDirectory, destHost, exists, &target);
+    if (error || exists || target.name.empty()) return error;
+    size_t slash = sourceHost.rfind('/');
+    std::string sourceDir = slash == 0 ? "/" : sourceHost.substr(0, slash);
+    std::string sourceName = sourceHost.substr(slash + 1);
+    Text alias = DosNameForHost(sourceDir, sourceName);
+    if (alias.empty() || UpperCased(target.name) != alias || alias == UpperCased(sourceName)) return 0;
+    std::string kept = JoinHost(target.dir, sourceName);
+    struct stat st;
+    if (lstat(kept.c_str(), &st) != 0 && errno == ENOENT) destHost = kept;
+    return 0;
+}
+
+// The files the current run of copies has created, with the DOS path each was created under:
+// no copy of the run to another name may overwrite one of them.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileIdentity&) const = default;
+};
+struct IdentityHash {
+    size_t operator()(const FileIdentity& f) const { return std::hash<ino_t>()(f.inode) * 31 + f.device; }
+};
+struct CreatedFile {
+    Text dosPath;
+    struct timespec stamp;  // the source's, given to the copy: a later file in its inode differs
+};
+std::unordered_map<FileIdentity, CreatedFile, IdentityHash> g_created;
+constexpr size_t kMaxRemembered = 1'000'000;
+
+// The source of the last successful copy, as it was opened.
+struct CopiedSource {
+    Text dosPath;  // upper case
+    struct stat st;
+};
+CopiedSource g_copied;
+
+// The directory being filled by a run of copies. Each create changes the directory, which
+// would make every following lookup read the whole directory again; instead the copies keep
+// its names up to date themselves for as long as nobody else has changed it.
+struct FillingDirectory {
+    bool valid = false;
+    Text dosDir;          // the destination directory as the caller writes it, upper case
+    std::string hostDir;
+    std::unordered_map<Text, std::string> hostByDos;
+    struct stat after {};  // the directory as our own last change left it
+};
+FillingDirectory g_filling;
+
+bool Unchanged(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Splits a DOS path into its directory text and its last name.
+void SplitDos(const Text& dos, Text& dir, Text& name) {
+    size_t cut = dos.find_last_of("\\:");
+    dir = cut == Text::npos ? Text() : UpperCased(dos.substr(0, cut + 1));
+    name = cut == Text::npos ? dos : dos.substr(cut + 1);
+}
+
+// A plain 8.3 name: its DOS name is its upper case, and adding it renames nothing else.
+bool PlainName(const Text& name) {
+    return name.find('~') == Text::npos && !ValidUpper83(name).empty();
+}
+
+std::string HostFromFilling(const Text& dest) {
+    Text dir, name;
+    SplitDos(dest, dir, name);
+    if (!g_filling.valid || dir != g_filling.dosDir || !PlainName(name)) return {};
+    struct stat now;
+    if (stat(g_filling.hostDir.c_str(), &now) != 0 || !Unchanged(now, g_filling.after)) {
+        g_filling.valid = false;
+        return {};
+    }
+    auto it = g_filling.hostByDos.find(UpperCased(name));
+    return JoinHost(g_filling.hostDir, it != g_filling.hostByDos.end() ? it->second : name);
+}
+
+// After a create: the new name joins the memory (read from the listing when it starts).
+void NoteCreated(const Text& dest, const std::string& destHost) {
+    Text dir, name;
+    SplitDos(dest, dir, name);
+    const std::string hostDir = HostParent(destHost);
+    const std::string hostName = destHost.substr(destHost.rfind('/') + 1);
+    if (!PlainName(name) || !PlainName(hostName)) {
+        g_filling.valid = false;
+        return;
+    }
+    if (!g_filling.valid || g_filling.dosDir != dir || g_filling.hostDir != hostDir) {
+        int error = 0;
+        auto listing = GetDirectoryListing(hostDir, error);
+        g_filling = FillingDirectory{};
+        if (!listing) return;
+        g_filling.dosDir = dir;
+        g_filling.hostDir = hostDir;
+        g_filling.hostByDos.reserve(listing->entries.size() * 2);
+        for (const auto& e : listing->entries) g_filling.hostByDos.emplace(e.dos, e.host);
+    }
+    g_filling.hostByDos[UpperCased(name)] = hostName;
+    g_filling.valid = stat(hostDir.c_str(), &g_filling.after) == 0;
+}
+
+// The kernel copy moves this many chunks a call, so that its call boundaries fall on 64 KiB
+// and the page cache keeps whole large pages; bytes that pass through the program's buffer
+// still move one chunk at a time.
+constexpr size_t kChunksPerKernelCall = 64;
+
+// A regular file with fewer blocks than its size has holes (or is compressed): its data
+// segments are copied one by one and the holes left unwritten.
+bool HasHoles(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_blocks * 512 < st.st_size;
+}
+
+struct CopyJob {
+    int source = -1, dest = -1;
+    std::string destHost;
+    bool removePartial = false;
+    std::optional<FileIdentity> created;  // the destination, when this copy created it
+    bool inKernel = true;  // until the kernel declines to copy these two files
+
+    int Run(const Text& sourcePath, const Text& destPath, std::vector<char>& buffer);
+    int TransferSegments(std::vector<char>& buffer, off_t size);
+    int Transfer(std::vector<char>& buffer, int64_t length, int64_t& copied);
+    void Finish();
+};
+
+int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>& buffer) {
+    if (buffer.size() <= 64) return 83;
+    if (sourcePath.empty() || sourcePath.size() > kMaxDosPath) return 64;
+    std::string sourceHost;
+    struct stat sourceStat;
+    DosTarget from;
+    if (int error = ResolveExisting(sourcePath, BareName::WorkingDirectory, sourceHost, sourceStat, &from)) return error;
+    // reading the source need not stamp it; only its owner may ask that
+    source = OpenOnDrive(from.drive, sourceHost, O_RDONLY | O_NOATIME);
+    if (source < 0 && errno == EPERM) source = OpenOnDrive(from.drive, sourceHost, O_RDONLY);
+    if (source < 0) return errno == EXDEV ? 53 : DosErrorFromErrno(errno, false);
+    const struct stat found = sourceStat;
+    if (fstat(source, &sourceStat) != 0) return DosErrorFromErrno(errno, false);
+    if (sourceStat.st_dev != found.st_dev || sourceStat.st_ino != found.st_ino) return 53;  // replaced meanwhile
+    if (S_ISDIR(sourceStat.st_mode)) return 53;
+
+    if (destPath.empty() || destPath.size() > kMaxDosPath) return 64;
+    DosTarget to;
+    destHost = HostFromFilling(destPath);
+    if (!destHost.empty()) {
+        to.drive = DriveHoldingHostPath(destHost);
+    } else if (int error = DestinationHostPath(sourceHost, destPath, destHost, to)) {
+        return error;
+    }
+    if (destHost.empty()) return 76;
+    const Text destDos = UpperCased(destPath);
+    struct stat destStat;
+    bool fresh = false;  // nothing of that name yet
+    if (stat(destHost.c_str(), &destStat) != 0) {
+        fresh = errno == ENOENT;
+    } else {
+        // Truncating the source through a second name would destroy it.
+        if (destStat.st_dev == sourceStat.st_dev && destStat.st_ino == sourceStat.st_ino) return 86;
+        // Nor may one copy replace another made by this run under a different name.
+        auto made = g_created.find(FileIdentity{destStat.st_dev, destStat.st_ino});
+        if (made != g_created.end() && made->second.dosPath != destDos &&
+            made->second.stamp.tv_sec == destStat.st_mtim.tv_sec && made->second.stamp.tv_nsec == destStat.st_mtim.tv_nsec)
+            return 58;
+        // Read-only refuses the create for every user, root included, as on the PC.
+        if (S_ISREG(destStat.st_mode) && HostReadOnly(destHost, destStat)) return 87;
+    }
+    // A file this open itself creates has no old attributes to drop; O_EXCL makes sure of it.
+    dest = OpenOnDrive(to.drive, destHost, O_WRONLY | O_CREAT | O_TRUNC | (fresh ? O_EXCL : 0), 0666);
+    if (dest < 0 && fresh && errno == EEXIST) {
+        fresh = false;
+        dest = OpenOnDrive(to.drive, destHost, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    }
+    if (dest < 0) {
+        int e = errno;
+        // a name held by a link out of the drive cannot be written through
+        if (e == EACCES || e == EPERM || e == EISDIR || e == EXDEV) return RefusedCreateError(destHost);
+        return DosErrorFromErrno(e, true);
+    }
+    ForgetDirectoryOf(destHost);
+    NoteCreated(destPath, destHost);
+    const std::string destName = destHost.substr(destHost.rfind('/') + 1);
+    if (fresh && UpperCased(destName) != UpperCased(to.name) && !to.name.empty())
+        GiveDosName(HostParent(destHost), destName, UpperCased(to.name));
+    struct stat made;
+    if (fresh && fstat(dest, &made) == 0) created = FileIdentity{made.st_dev, made.st_ino};
+    // The new file starts with no hidden or system bits of an old file of that name.
+    if (!fresh) fremovexattr(dest, "user.DOSATTRIB");
+
+    const bool sparse = HasHoles(sourceStat);
+    if (S_ISREG(sourceStat.st_mode) && sourceStat.st_size >= kPrepareFrom) {
+        // Large copies: read ahead far, and take the blocks in one go rather than chunk by chunk.
+        posix_fadvise(source, 0, 0, POSIX_FADV_SEQUENTIAL);
+        if (!sparse && fallocate(dest, FALLOC_FL_KEEP_SIZE, 0, sourceStat.st_size) != 0 && errno == ENOSPC) {
+            removePartial = true;
+            return 61;
+        }
+    }
+
+    int64_t copied = 0;
+    if (int number = sparse ? TransferSegments(buffer, sourceStat.st_size) : Transfer(buffer, -1, copied))
+        return number;
+
+    struct timespec stamps[2] = {sourceStat.st_atim, sourceStat.st_mtim};
+    if (futimens(dest, stamps) == 0 && created) {
+        if (g_created.size() > kMaxRemembered) g_created.clear();
+        g_created[*created] = CreatedFile{destDos, sourceStat.st_mtim};
+    }
+    g_copied = CopiedSource{UpperCased(sourcePath), sourceStat};
+    return 0;
+}
+
+// The data segments of a source with holes, each at its own offset; the holes stay holes and
+// the size is set at the end. A host that cannot tell the segments apart copies it whole; a
+// source that ends before its stated size (some pseudo files) ends the copy there.
+int CopyJob::TransferSegments(std::vector<char>& buffer, off_t size) {
+    int64_t copied = 0;
+    for (off_t at = 0; at < size;) {
+        off_t data = lseek(source, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) break;  // only a hole is left
+        if (data < 0) {
+            if (at != 0) return DosErrorFromErrno(errno, false);
+            return lseek(source, 0, SEEK_SET) == 0 ? Transfer(buffer, -1, copied) : DosErrorFromErrno(errno, false);
+        }
+        off_t hole = lseek(source, data, SEEK_HOLE);
+        if (hole < 0) return DosErrorFromErrno(errno, false);
+        if (lseek(source, data, SEEK_SET) != data || lseek(dest, data, SEEK_SET) != data)
+            return DosErrorFromErrno(errno, false);
+        if (int number = Transfer(buffer, hole - data, copied)) return number;
+        if (copied < hole - data) {
+            size = data + copied;
+            break;
+        }
+        at = hole;
+    }
+    if (ftruncate(dest, size) != 0) {
+        if (DiskFullErrno(errno)) { removePartial = true; return 61; }
+        return DosErrorFromErrno(errno, false);
+    }
+    return 0;
+}
+
+// Up to length bytes (all that is left when length is negative) from the source's position to
+// the destination's. copy_file_range keeps the data in the kernel where the host supports it;
+// read and write through the buffer otherwise.
+int CopyJob::Transfer(std::vector<char>& buffer, int64_t length, int64_t& copied) {
+    const size_t chunk = buffer.size();
+    copied = 0;
+    for (;;) {
+        KeepWindowAlive();  // a large file takes a while; its row on the screen shows meanwhile
+        size_t want = inKernel ? chunk * kChunksPerKernelCall : chunk;
+        if (length >= 0) {
+            if (copied >= length) return 0;
+            want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(want), length - copied));
+        }
+        if (inKernel) {
+            ssize_t n = copy_file_range(source, nullptr, dest, nullptr, want, 0);
+            if (n > 0) { copied += n; continue; }
+            if (n == 0 && copied > 0) return 0;
+            if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                errno == EOPNOTSUPP || errno == EBADF) {
+                // Files the kernel cannot copy (pipes, some pseudo files that read as empty)
+                inKernel = false;
+                continue;
+            }
+            if (errno == EINTR) continue;
+            if (DiskFullErrno(errno)) { removePartial = true; return 61; }
+            return DosErrorFromErrno(errno, false);
+        }
+        ssize_t got = read(source, buffer.data(), want);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return DosErrorFromErrno(errno, false);
+        }
+        if (got == 0) return 0;
+        ssize_t put = write(dest, buffer.data(), static_cast<size_t>(got));
+        if (put < 0 && !DiskFullErrno(errno)) return DosErrorFromErrno(errno, false);
+        if (put < got) { removePartial = true; return 61; }
+        copied += got;
+    }
+}
+
+void CopyJob::Finish() {
+    if (source < 0) return;
+    if (dest >= 0) {
+        if (close(dest) != 0 && DiskFullErrno(errno) && LastErrorNumber() == 0) {
+            SetLastErrorNumber(61);
+            removePartial = true;
+        }
+        if (removePartial && unlink(destHost.c_str()) == 0) {
+            if (created) g_created.erase(*created);
+            ForgetDirectoryOf(destHost);
+            g_filling.valid = false;
+        }
+    }
+    close(source);
+}
+
+}  // namespace
+
+int32_t FreeWorkingMemory() {
+    struct sysinfo info;
+    if (sysinfo(&info) != 0) return INT32_MAX;
+    unsigned long long bytes =
+        (static_cast<unsigned long long>(info.freeram) + info.bufferram) * info.mem_unit;
+    return bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
+}
+
+void BeginCopyRun() {
+    g_created.clear();
+    HoldDriveRoots(true);
+}
+
+void EndCopyRun() {
+    g_created.clear();
+    HoldDriveRoots(false);
+}
+
+bool IsLastCopiedSource(const Text& dosPath, const struct stat& st) {
+    const struct stat& was = g_copied.st;
+    return !g_copied.dosPath.empty() && UpperCased(dosPath) == g_copied.dosPath && st.st_dev == was.st_dev &&
+           st.st_ino == was.st_ino && st.st_size == was.st_size && st.st_mtim.tv_sec == was.st_mtim.tv_sec &&
+           st.st_mtim.tv_nsec == was.st_mtim.tv_nsec;
+}
+
+void CopyFile(const Text& source, const Text& dest, std::vector<char>& buffer) {
+    // Break checking has no host counterpart; nothing here can prompt the user.
+    g_copied = CopiedSource{};
+    CopyJob job;
+    int number = job.Run(source, dest, buffer);
+    SetLastErrorNumber(number);
+    job.Finish();
+}

@@ -1,0 +1,185 @@
+// Directories: create, remove, rename, change and report the current one.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files/alias.h"
+#include "platform/files/beneath.h"
+#include "platform/files/dir_cache.h"
+#include "platform/dos.h"
+#include "platform/files/dos_state.h"
+#include "platform/errors.h"
+#include "platform/files/host_paths.h"
+
+namespace {
+
+// Resolves an existing directory; a missing one, or a file, is "path not found" (76). On
+// success t.rel holds the host components of the directory itself below its drive root.
+int ResolveExistingDirectory(const Text& path, std::string& host, struct stat& st, DosTarget& t) {
+    int error = ResolveExisting(path, BareName::CurrentDirectory, host, st, &t);
+    if (error == 53) error = 76;
+    if (!error && !S_ISDIR(st.st_mode)) error = 76;
+    if (!error && !t.name.empty()) t.rel.push_back(host.substr(host.rfind('/') + 1));
+    return error;
+}
+
+// A name a directory may get: a valid 8 + 3 DOS name. "." and "..", names longer than 8 + 3
+// and characters DOS refuses (wildcards, blanks, "/") never reach the disk.
+bool ValidDirectoryName(const Text& name) { return !ValidUpper83(name).empty(); }
+
+// The last component of a DOS path as given ("" when the path ends with a backslash).
+Text LastComponent(const Text& path) {
+    size_t cut = path.find_last_of('\\');
+    if (cut == Text::npos && path.size() >= 2 && path[1] == ':') cut = 1;
+    return cut == Text::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+void MakeDirectory(const Text& path) {
+    SetLastErrorNumber(0);
+    const Text name = LastComponent(path);
+    if (!name.empty() && !ValidDirectoryName(name)) {
+        SetLastErrorNumber(64);
+        return;
+    }
+    DosTarget t;
+    std::string host;
+    bool exists = false;
+    int error = ResolveForCreate(path, BareName::CurrentDirectory, host, exists, &t);
+    if (!error && (exists || t.name.empty())) error = RefusedCreateError(host);
+    if (error) {
+        SetLastErrorNumber(error);
+        return;
+    }
+    std::string hostName;
+    int parentFd = OpenParentOnDrive(t.drive, host, hostName);
+    if (parentFd < 0 || mkdirat(parentFd, hostName.c_str(), 0777) != 0) {
+        int hostError = errno;
+        SetLastErrorNumber(hostError == EACCES || hostError == EPERM || hostError == EEXIST
+                               ? RefusedCreateError(host)
+                               : DosErrorFromErrno(hostError, true));
+    }
+    if (parentFd >= 0) close(parentFd);
+    ForgetDirectoryListing(t.dir);
+}
+
+void RemoveDirectory(const Text& path) {
+    SetLastErrorNumber(0);
+    DosTarget t;
+    std::string host;
+    struct stat st;
+    int error = ResolveExistingDirectory(path, host, st, t);
+    if (!error) {
+        CurrentHostDirectory(t.drive);
+        // neither a root nor the current directory of its drive can go
+        if (t.rel.empty() || Dos().currentDir[t.drive] == t.rel) error = 75;
+        else if (!OwnerWritable(st)) error = 75;
+    }
+    if (error) {
+        SetLastErrorNumber(error);
+        return;
+    }
+    std::string name;
+    int parentFd = OpenParentOnDrive(t.drive, host, name);
+    if (parentFd < 0 || unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0)
+        SetLastErrorNumber(DosErrorFromErrno(errno, true));
+    if (parentFd >= 0) close(parentFd);
+    ForgetDirectoryOf(host);
+}
+
+void ChangeDirectory(const Text& path) {
+    SetLastErrorNumber(0);
+    DosTarget t;
+    std::string host;
+    struct stat st;
+    int error = ResolveExistingDirectory(path, host, st, t);
+    if (error) {
+        SetLastErrorNumber(error);
+        return;
+    }
+    Dos().currentDir[t.drive] = std::move(t.rel);
+}
+
+Text GetCurrentDirectory(const Text& drive) {
+    SetLastErrorNumber(0);
+    DosState& s = Dos();
+    int d = drive.empty() ? s.currentDrive : DriveIndexOf(drive);
+    if (d < 0 || !s.drives.Mapped(d)) {
+        SetLastErrorNumber(77);
+        return {};
+    }
+    if (!IsHostDirectory(s.drives.root[d])) {
+        SetLastErrorNumber(71);
+        return {};
+    }
+    std::string dir = s.drives.root[d];
+    CurrentHostDirectory(d);
+    Text result;
+    for (auto& part : s.currentDir[d]) {
+        result += "\\" + DosNameForHost(dir, part);
+        dir = JoinHost(dir, part);
+    }
+    return result.empty() ? Text("\\") : result;
+}
+
+void RenameDirectory(const Text& oldPath, const Text& newName) {
+    SetLastErrorNumber(0);
+    if (!ValidDirectoryName(newName)) {
+        SetLastErrorNumber(64);
+        return;
+    }
+    bool hasDrive = oldPath.size() >= 2 && oldPath[1] == ':';
+    Text rest = hasDrive ? oldPath.substr(2) : oldPath;
+    if (oldPath.empty() || rest.size() > 62) {
+        SetLastErrorNumber(64);
+        return;
+    }
+    DosState& s = Dos();
+    int drive = hasDrive ? DriveIndexOf(oldPath) : s.currentDrive;
+    if (drive < 0 || !s.drives.Mapped(drive)) {
+        SetLastErrorNumber(77);
+        return;
+    }
+    Text prefix = std::string(1, char('A' + drive)) + ":";
+    std::vector<std::string> remembered = s.currentDir[drive];
+
+    // Entering the old path proves it is a directory; its parent is where the entry lives.
+    ChangeDirectory(prefix + rest);
+    if (!LastErrorFlag()) ChangeDirectory(prefix + "..");
+    if (!LastErrorFlag()) {
+        std::string parent = CurrentHostDirectory(drive);
+        size_t slash = rest.find_last_of('\\');
+        Text last = slash == Text::npos ? rest : rest.substr(slash + 1);
+        int error = 0;
+        auto listing = GetDirectoryListing(parent, error);
+        int from = listing ? listing->Find(last) : -1;
+        if (!listing) {
+            SetLastErrorNumber(DriveErrorFromErrno(drive, error));
+        } else if (from < 0) {
+            SetLastErrorNumber(76);
+        } else {
+            int to = listing->Find(newName);
+            std::string fromHost = JoinHost(parent, listing->entries[from].host);
+            // A new name that already denotes this directory (its alias, or its name in
+            // another case) changes nothing, so a long host name is not lost to its alias.
+            if (to >= 0 && to != from) {
+                SetLastErrorNumber(58);
+            } else if (to != from) {
+                int hostError = RenameHostEntry(drive, fromHost, JoinHost(parent, newName));
+                if (hostError == EEXIST) SetLastErrorNumber(58);
+                else if (hostError == EACCES || hostError == EPERM) SetLastErrorNumber(75);
+                else if (hostError) SetLastErrorNumber(DosErrorFromErrno(hostError, true));
+            }
+        }
+    }
+    // the drive's current directory is put back whatever happened
+    int before = LastErrorNumber();
+    std::string back = HostDirectoryOf(drive, remembered);
+    if (IsHostDirectory(back)) {
+        s.currentDir[drive] = remembered;
+    } else if (before == 0) {
+        SetLastErrorNumber(84);
+    }
+}

@@ -1,0 +1,108 @@
+#include "platform/files/dos_state.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cctype>
+
+#include "platform/files/dir_cache.h"
+#include "platform/dos.h"
+#include "platform/errors.h"
+#include "platform/textops.h"
+
+namespace {
+
+bool g_ready = false;
+DosState g_state;
+
+std::string RealPath(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (realpath(path.c_str(), buffer)) return buffer;
+    return {};
+}
+
+std::vector<std::string> SplitHostPath(const std::string& relative) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < relative.size()) {
+        size_t j = relative.find('/', i);
+        if (j == std::string::npos) j = relative.size();
+        if (j > i) parts.push_back(relative.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
+void StartUp(DosState& s) {
+    char cwd[PATH_MAX];
+    s.workingDirectory = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    s.drives = LoadDriveMap(s.workingDirectory);
+    bool any = false;
+    for (int d = 0; d < 26; ++d) any = any || s.drives.Mapped(d);
+    if (!any) FatalError("DRIVES.DAT", "maps no drive");
+    for (auto& dir : s.currentDir) dir.clear();
+
+    // The drive whose root holds the working directory (longest root) becomes current there.
+    std::string here = RealPath(s.workingDirectory);
+    int best = -1;
+    size_t bestLength = 0;
+    std::string bestRest;
+    for (int d = 0; d < 26 && !here.empty(); ++d) {
+        if (!s.drives.Mapped(d)) continue;
+        std::string root = RealPath(s.drives.root[d]);
+        if (root.empty()) continue;
+        std::string rest;
+        if (root == "/") {
+            rest = here.substr(1);
+        } else if (here == root) {
+            rest.clear();
+        } else if (here.compare(0, root.size(), root) == 0 && here[root.size()] == '/') {
+            rest = here.substr(root.size() + 1);
+        } else {
+            continue;
+        }
+        if (best < 0 || root.size() > bestLength) {
+            best = d;
+            bestLength = root.size();
+            bestRest = rest;
+        }
+    }
+    if (best >= 0) {
+        s.currentDrive = best;
+        s.currentDir[best] = SplitHostPath(bestRest);
+        return;
+    }
+    s.currentDrive = 2;
+    if (!s.drives.Mapped(2))
+        for (int d = 0; d < 26; ++d)
+            if (s.drives.Mapped(d)) {
+                s.currentDrive = d;
+                break;
+            }
+}
+
+}  // namespace
+
+DosState& Dos() {
+    if (!g_ready) {
+        g_ready = true;
+        StartUp(g_state);
+    }
+    return g_state;
+}
+
+void ResetDosState() {
+    ForgetAllDirectoryListings();
+    g_ready = false;
+    Dos();
+}
+
+std::string WorkingDirectory() { return Dos().workingDirectory; }
+
+int DriveIndexOf(const std::string& drive) {
+    if (drive.empty()) return -1;
+    const int c = UpperAscii(drive[0]);
+    if (c < 'A' || c > 'Z') return -1;
+    return c - 'A';
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The DOS state of the process: drive map, current drive, current directory of every drive.
+// Read on first use; ResetDosState (dos.h) reads it again.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/files/drive_map.h"
+
+struct DosState {
+    std::string workingDirectory;  // the process's working directory at start
+    DriveTable drives;
+    int currentDrive = 2;  // A = 0
+    // Current directory of each drive: host names of the components below its root.
+    std::array<std::vector<std::string>, 26> currentDir;
+};
+
+DosState& Dos();
+
+// The drive index of a drive text (first character, a-z folded); -1 for an empty text or a
+// character that is no letter.
+int DriveIndexOf(const std::string& drive);
