@@ -1,11 +1,17 @@
 #pragma once
 // Small pieces the benchmark programs share: medians of timed rounds, rounds paired with an
-// anchor, timed shell commands and where the other built programs are.
+// anchor, timed shell commands, where the other built programs are, and the fixture files.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,4 +66,48 @@ inline void PrintPairs(const char* key, const Pairs& p, const char* unit, double
 inline void PrintRounds(const char* key, const std::vector<double>& v, const char* unit, double scale = 1) {
     std::printf("rounds %s: min %.3f median %.3f max %.3f %s over %zu rounds\n", key, Min(v) * scale,
                 Median(v) * scale, Max(v) * scale, unit, v.size());
+}
+
+// A directory of many files as a user's download folder holds them: 0 to 4,999 bytes each,
+// mostly 8.3 names; every tenth name is long and needs an alias.
+inline void MakeManyFiles(const std::string& dir, int count) {
+    for (int i = 0; i < count; ++i) {
+        char name[64];
+        if (i % 10 == 9)
+            std::snprintf(name, sizeof name, "/Long file name %06d.data", i);
+        else
+            std::snprintf(name, sizeof name, "/F%07d.TXT", i);
+        int fd = open((dir + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            if (ftruncate(fd, off_t(i % 5000)) != 0) std::perror("ftruncate");
+            close(fd);
+        }
+    }
+}
+
+// A file of bytes that do not compress, the same for the same seed.
+inline void WriteRandomBytes(const std::string& path, size_t bytes, unsigned seed) {
+    std::mt19937_64 random(seed);
+    std::vector<uint64_t> block(1 << 17);  // 1 MiB
+    std::ofstream out(path, std::ios::binary);
+    while (bytes > 0) {
+        for (auto& v : block) v = random();
+        size_t n = std::min(bytes, block.size() * sizeof(uint64_t));
+        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n));
+        bytes -= n;
+    }
+}
+
+// The small files of the copy benchmarks: F0000000.DAT on, 1 to 16 KB of random bytes each,
+// the same files every run. Their names, in order.
+inline std::vector<std::string> WriteSmallRandomFiles(const std::string& dir, int count) {
+    std::mt19937 random(2);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%07d.DAT", i);
+        names.push_back(name);
+        WriteRandomBytes(dir + "/" + name, 1024 + random() % (15 * 1024 + 1), static_cast<unsigned>(i));
+    }
+    return names;
 }

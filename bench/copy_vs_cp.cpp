@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -48,18 +47,6 @@ bool Run(const std::vector<std::string>& argv) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void WriteRandomFile(const std::string& path, size_t bytes, unsigned seed) {
-    std::mt19937_64 random(seed);
-    std::vector<uint64_t> block(1 << 17);  // 1 MiB
-    std::ofstream out(path, std::ios::binary);
-    while (bytes > 0) {
-        for (auto& v : block) v = random();
-        size_t n = std::min(bytes, block.size() * sizeof(uint64_t));
-        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n));
-        bytes -= n;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,15 +67,8 @@ int main(int argc, char** argv) {
     ResetDosState();
 
     std::printf("preparing %zu MiB file and %d small files under %s\n", bigMiB, smallCount, root.c_str());
-    WriteRandomFile(root + "/big/BIG.BIN", bigMiB << 20, 1);
-    std::mt19937 random(2);
-    std::vector<std::string> names;
-    for (int i = 0; i < smallCount; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "F%07d.DAT", i);
-        names.push_back(name);
-        WriteRandomFile(root + "/small/" + name, 1024 + random() % (15 * 1024 + 1), static_cast<unsigned>(i));
-    }
+    WriteRandomBytes(root + "/big/BIG.BIN", bigMiB << 20, 1);
+    const std::vector<std::string> names = WriteSmallRandomFiles(root + "/small", smallCount);
     sync();
 
     std::vector<char> buffer(static_cast<size_t>(CopyBufferSize()));

@@ -22,13 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void MakeFile(const std::string& path, size_t size) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return;
-    if (size && ftruncate(fd, off_t(size)) != 0) std::perror("ftruncate");
-    close(fd);
-}
-
 int LoadLikeFileList(long& attributeSum) {
     const Text spec = "C:\\*.*";
     int count = CountMatchingFiles(spec);
@@ -68,15 +61,7 @@ int main(int argc, char** argv) {
     char dirTemplate[] = "/tmp/korvedil-bench-XXXXXX";
     char workTemplate[] = "/tmp/korvedil-bench-work-XXXXXX";
     std::string dir = mkdtemp(dirTemplate), work = mkdtemp(workTemplate);
-    for (int i = 0; i < files; ++i) {
-        char name[64];
-        if (i % 10 == 9)  // every tenth name needs an alias
-            std::snprintf(name, sizeof name, "/Long file name %06d.data", i);
-        else
-            std::snprintf(name, sizeof name, "/F%07d.TXT", i);
-        MakeFile(dir + name, size_t(i % 5000));
-    }
-    MakeFile(work + "/DRIVES.DAT", 0);
+    MakeManyFiles(dir, files);
     FILE* map = std::fopen((work + "/DRIVES.DAT").c_str(), "w");
     std::fprintf(map, "C: %s\n", dir.c_str());
     std::fclose(map);

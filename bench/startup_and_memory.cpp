@@ -80,21 +80,6 @@ Run RunProgram(const std::string& binary, const std::string& work, const std::st
     return run;
 }
 
-void MakeFiles(const std::string& dir, int count) {
-    for (int i = 0; i < count; ++i) {
-        char name[64];
-        if (i % 10 == 9)
-            std::snprintf(name, sizeof name, "/Long file name %06d.data", i);
-        else
-            std::snprintf(name, sizeof name, "/F%07d.TXT", i);
-        int fd = open((dir + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            if (ftruncate(fd, off_t(i % 5000)) != 0) std::perror("ftruncate");
-            close(fd);
-        }
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +95,7 @@ int main(int argc, char** argv) {
         std::error_code ec;
         fs::copy_file(bin + "/data/" + font, work + "/" + font, ec);
     }
-    MakeFiles(many, files);
+    MakeManyFiles(many, files);
 
     // drive C, its tree, Enter on the root line opens the file list; blank steps let the
     // list window draw before the window is closed

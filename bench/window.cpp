@@ -21,21 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void MakeFiles(const std::string& dir, int count) {
-    for (int i = 0; i < count; ++i) {
-        char name[64];
-        if (i % 10 == 9)
-            std::snprintf(name, sizeof name, "/Long file name %06d.data", i);
-        else
-            std::snprintf(name, sizeof name, "/F%07d.TXT", i);
-        int fd = open((dir + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            if (ftruncate(fd, off_t(i % 5000)) != 0) std::perror("ftruncate");
-            close(fd);
-        }
-    }
-}
-
 // The screen shows a drawn frame: more than two colours on it (an empty root and a window not
 // yet drawn have one or two).
 bool ScreenDrawn(Display* x) {
@@ -160,7 +145,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(tmpl)) return 1;
     const std::string root = tmpl, work = root + "/work", many = root + "/many";
     fs::create_directories(many);
-    MakeFiles(many, files);
+    MakeManyFiles(many, files);
     MakeWorkDirectory(work, "C: " + many + "\n");
     std::ofstream(work + "/YESLOG.DAT") << "1000\r\n";
 
