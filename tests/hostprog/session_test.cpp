@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/screen.h"
+#include "support/cached_tree.h"
 #include "support/session.h"
-#include "tree/dirtree.h"
 
 namespace {
 
@@ -19,10 +19,9 @@ struct HostSession : testing::Test {
     TempDir c;
     WorkDir work{{{'C', c.path}}};
     void SetUp() override {
-        WriteFile(work / "FILESORT.DAT", " 2 \r\n 0 \r\n");  // by name, ascending
+        work.SortFilesByName();
         std::filesystem::create_directories(c / "DOCS");
-        WriteFile(work / "CDIRTREE.001", "C:\\DOCS\r\n");
-        WriteFile(work / "CDIRTREE.002", RootTreeLine() + "\r\n" + FormatTreeLine("C:\\DOCS") + "\r\n");
+        testsupport::CacheTreeOfC(work.path(), "C:\\DOCS");
     }
     void Run(const std::string& script) {
         testsupport::RunResult r = RunProgram(work, script);

@@ -48,16 +48,12 @@ void ExpectErrorScreen(const Screenshot& shot, int messageRows) {
 struct ErrorRun : testing::Test {
     TempDir c;
     WorkDir work{{{'C', c.path}}};
-    void LogOn() {
-        WriteFile(work / "USEREXIT.DAT", "OPERATOR\r\n");
-        WriteFile(work / "YESLOG.DAT", "50\r\n");
-    }
 };
 
 }  // namespace
 
 TEST_F(ErrorRun, AFatalErrorIsShownOnTheTextScreenUntilAKey) {
-    LogOn();
+    work.LogOn();
     WriteFile(work / "DRIVES.DAT", "C: " + c.path + " # my drive\n");
     RunResult r = RunProgram(work, "shot ERROR.PNG\nkey x\nkey Tab\n");
     ASSERT_FALSE(r.timedOut);
@@ -73,7 +69,7 @@ TEST_F(ErrorRun, AFatalErrorIsShownOnTheTextScreenUntilAKey) {
 }
 
 TEST_F(ErrorRun, ClosingTheErrorWindowEndsWithoutALogOff) {
-    LogOn();
+    work.LogOn();
     WriteFile(work / "FONT1.FNT", "");
     RunResult r = RunProgram(work, "close\n");
     ASSERT_FALSE(r.timedOut);

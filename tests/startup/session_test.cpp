@@ -37,21 +37,21 @@ bool SameApartFromClock(const Screenshot& a, const Screenshot& b) {
 struct Session : testing::Test {
     TempDir c;
     WorkDir work{{{'C', c.path}}};
-    void LogOn() {
-        WriteFile(work / "USEREXIT.DAT", "OPERATOR\r\n");
-        WriteFile(work / "YESLOG.DAT", "50\r\n");
-    }
 };
 
 }  // namespace
 
-TEST_F(Session, ClosingTheWindowLogsOff) {
-    LogOn();
-    testsupport::RunResult r = RunProgram(work, "clock 03-05-1993 14:07:22\nclose\n");
-    ASSERT_FALSE(r.timedOut);
-    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-    EXPECT_EQ(ReadFile(work / "END.DAT"), "LogOff\r\n");
-    EXPECT_EQ(ReadFile(work / "USERS.LOG"), kExampleLine);
+TEST(SessionEnd, ClosingTheWindowOrTabAtTheDriveListLogsOffToTheMenuProgram) {
+    for (const char* way : {"close\n", "key Tab\n"}) {
+        TempDir c;
+        WorkDir work{{{'C', c.path}}};
+        work.LogOn();
+        testsupport::RunResult r = RunProgram(work, std::string("clock 03-05-1993 14:07:22\n") + way);
+        ASSERT_FALSE(r.timedOut) << way;
+        EXPECT_EQ(r.exitCode, 0) << way << r.stderrText;
+        EXPECT_EQ(ReadFile(work / "END.DAT"), "LogOff\r\n") << way;
+        EXPECT_EQ(ReadFile(work / "USERS.LOG"), kExampleLine) << way;
+    }
 }
 
 TEST_F(Session, ClosingWithoutLogWritesOnlyEndDat) {
@@ -66,17 +66,8 @@ TEST_F(Session, ClosingWithoutLogWritesOnlyEndDat) {
     EXPECT_EQ(after, std::set<std::string>{"END.DAT"});
 }
 
-TEST_F(Session, TabAtTheDriveListLogsOffToTheMenuProgram) {
-    LogOn();
-    testsupport::RunResult r = RunProgram(work, "clock 03-05-1993 14:07:22\nkey Tab\n");
-    ASSERT_FALSE(r.timedOut);
-    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-    EXPECT_EQ(ReadFile(work / "END.DAT"), "LogOff\r\n");
-    EXPECT_EQ(ReadFile(work / "USERS.LOG"), kExampleLine);
-}
-
 TEST_F(Session, EscAtTheDriveListRestarts) {
-    LogOn();
+    work.LogOn();
     // Each Esc leaves the drive choice and restarts the program; the script goes on in the new
     // image, which shows the drive choice again on a freshly cleared screen.
     testsupport::RunResult r = RunProgram(work,
@@ -100,7 +91,7 @@ TEST_F(Session, EscAtTheDriveListRestarts) {
 
 TEST_F(Session, TreeAndFileListLeadBackToTheDriveChoice) {
     std::filesystem::create_directories(c.path + "/DOS");
-    LogOn();
+    work.LogOn();
     // drive C -> tree; Enter opens the root's file list; Esc -> tree; Esc -> drive choice;
     // Esc -> restart; the window is closed in the new image.
     testsupport::RunResult r = RunProgram(work, "clock 03-05-1993 14:07:22\nkey c\nkey Enter\nkey Esc\nkey Esc\nkey Esc\nclose\n");
@@ -142,7 +133,7 @@ TEST_F(Session, CopyingTwoTaggedFilesToAnotherDrive) {
     WriteFile(c.path + "/DOS/CONFIG.SYS", "FILES=30\r\n");
     WriteFile(c.path + "/DOS/AUTOEXEC.BAT", "@ECHO OFF\r\n");
     work.MapDrives({{'A', a.path}, {'C', c.path}});
-    LogOn();
+    work.LogOn();
     testsupport::RunResult r = RunProgram(work,
         "clock 03-05-1993 14:07:22\n"
         "key c\nkey Down\nkey Enter\n"   // drive C:, its tree, open \DOS

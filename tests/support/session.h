@@ -90,6 +90,13 @@ struct WorkDir {
         if (!drives.empty()) MapDrives(drives);
     }
     void MapDrives(const std::map<char, std::string>& drives) { WriteFile(dir / "DRIVES.DAT", DriveMapText(drives)); }
+    // The operator logged on, with an activity log of up to logLines lines before it rotates.
+    void LogOn(const std::string& logLines = "50") const {
+        WriteFile(dir / "USEREXIT.DAT", "OPERATOR\r\n");
+        WriteFile(dir / "YESLOG.DAT", logLines + "\r\n");
+    }
+    // File lists sorted by name, ascending.
+    void SortFilesByName() const { WriteFile(dir / "FILESORT.DAT", " 2 \r\n 0 \r\n"); }
     std::string operator/(const std::string& name) const { return dir / name; }
     const std::string& path() const { return dir.path; }
 };

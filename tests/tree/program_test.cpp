@@ -1,6 +1,7 @@
 // The tree window inside the whole program: drive choice, tree, log-off.
 #include <gtest/gtest.h>
 
+#include "support/cached_tree.h"
 #include "support/session.h"
 #include "tree/dirtree.h"
 
@@ -10,18 +11,14 @@ using testsupport::ReadFile;
 using testsupport::RunProgram;
 using testsupport::TempDir;
 using testsupport::WorkDir;
-using testsupport::WriteFile;
 
 struct TreeProgram : testing::Test {
     TempDir c;
     WorkDir work{{{'C', c.path}}};
     void SetUp() override {
-        WriteFile(work / "USEREXIT.DAT", "OPERATOR\r\n");
-        WriteFile(work / "YESLOG.DAT", "5000\r\n");
+        work.LogOn("5000");
         std::filesystem::create_directories(c.path + "/dos");
-        // a cached tree of C:, read on the first showing without a scan
-        WriteFile(work / "CDIRTREE.001", "C:\\DOS\r\n");
-        WriteFile(work / "CDIRTREE.002", RootTreeLine() + "\r\n" + FormatTreeLine("C:\\DOS") + "\r\n");
+        testsupport::CacheTreeOfC(work.path(), "C:\\DOS");
     }
 };
 

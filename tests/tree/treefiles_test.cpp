@@ -2,6 +2,7 @@
 
 #include "platform/programs.h"
 #include "platform/screen.h"
+#include "support/cached_tree.h"
 #include "tree/dirtree.h"
 #include "tree/tree_fixture.h"
 
@@ -100,8 +101,7 @@ TEST_F(TreeFiles, LastLineWithoutCrLfCounts) {
 }
 
 TEST_F(TreeFiles, CachedTreeIsReadWithoutScanning) {
-    WriteFile(work / "CDIRTREE.001", "C:\\X\r\n");
-    WriteFile(work / "CDIRTREE.002", RootTreeLine() + "\r\n" + FormatTreeLine("C:\\X") + "\r\n");
+    testsupport::CacheTreeOfC(work.path(), "C:\\X");
     LoadDirectoryTree("C:");
     EXPECT_EQ(g_fakeRuns, 0);
     EXPECT_EQ(DirectoryTree().lineCount, 2);

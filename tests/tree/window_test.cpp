@@ -9,6 +9,7 @@
 #include "platform/screen.h"
 #include "platform/testing.h"
 #include "startup/settings.h"
+#include "support/cached_tree.h"
 #include "support/printer_wait.h"
 #include "tree/dirtree.h"
 #include "tree/tree_fixture.h"
@@ -236,8 +237,7 @@ TEST_F(TreeWindowSession, RenameLeavesEveryDrivesCurrentDirectory) {
 }
 
 TEST_F(TreeWindowSession, CommandsOnAnotherDriveLeaveTheCacheAlone) {
-    WriteFile(work / "CDIRTREE.001", "C:\\KEEP\r\n");
-    WriteFile(work / "CDIRTREE.002", RootTreeLine() + "\r\n" + FormatTreeLine("C:\\KEEP") + "\r\n");
+    testsupport::CacheTreeOfC(work.path(), "C:\\KEEP");
     EXPECT_EQ(Run("A:", {"key C", "type NEWDIR", "key Enter", "key Down", "key Enter"}), "\\NEWDIR");
     EXPECT_TRUE(fs::is_directory(driveA / "NEWDIR"));
     EXPECT_EQ(ReadFile(work / "DIRFILE1.DAT"), "A:\\NEWDIR\r\n");

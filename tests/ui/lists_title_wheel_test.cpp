@@ -30,7 +30,7 @@ TEST(ListsInTheWindowTitle, TheBarNamesItsHostPathAndTheWheelMovesIt) {
     // A: is mapped to a directory that does not exist: not ready
     WorkDir work{{{'A', missing / "stick"}, {'C', c.path}}};
     WriteFile(work / "DIRSORT.DAT", " 0 \r\n");           // siblings in name order
-    WriteFile(work / "FILESORT.DAT", " 2 \r\n 0 \r\n");   // files by name, ascending
+    work.SortFilesByName();
     const std::string script =
         "title T.TXT\n"                    // the drive list opens on A:
         "wheel up\ntitle T.TXT\n"          // the first line: the wheel moves nothing

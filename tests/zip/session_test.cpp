@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "support/cached_tree.h"
 #include "support/session.h"
 #include "tree/dirtree.h"
 #include "zip/zipdir.h"
@@ -22,12 +23,10 @@ struct ZipSession : testing::Test {
     TempDir c, d;
     WorkDir work{{{'C', c.path}, {'D', d.path}}};
     void SetUp() override {
-        WriteFile(work / "USEREXIT.DAT", "OPERATOR\r\n");
-        WriteFile(work / "YESLOG.DAT", "50000\r\n");
-        WriteFile(work / "FILESORT.DAT", " 2 \r\n 0 \r\n");  // by name, ascending
+        work.LogOn("50000");
+        work.SortFilesByName();
         std::filesystem::create_directories(c / "DL");
-        WriteFile(work / "CDIRTREE.001", "C:\\DL\r\n");
-        WriteFile(work / "CDIRTREE.002", RootTreeLine() + "\r\n" + FormatTreeLine("C:\\DL") + "\r\n");
+        testsupport::CacheTreeOfC(work.path(), "C:\\DL");
     }
     // An Info-ZIP archive in C:\DL of the named members (each holding its own name).
     void MakeArchive(const std::string& archive, const std::vector<std::string>& members) {
