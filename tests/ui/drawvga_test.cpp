@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/input.h"
@@ -50,6 +51,12 @@ void ExpectScreenIs(const Model& m, const char* what) {
                 ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is " << GetPixel(x, y)
                               << ", expected " << m.px[y * kScreenWidth + x];
     EXPECT_EQ(differences, 0) << what;
+}
+
+// Pixels of the framebuffer and the colour each should have.
+struct Pixel { int x, y, colour; };
+void ExpectPixels(std::initializer_list<Pixel> pixels) {
+    for (const Pixel& p : pixels) EXPECT_EQ(GetPixel(p.x, p.y), p.colour) << p.x << ", " << p.y;
 }
 
 struct SchemeGuard {
@@ -115,22 +122,17 @@ TEST(DrawFontText, OkAtHundredFiftyShadowedAndFlat) {
     ClearTo(kBackground);
     DrawFontText("OK", 100, 50, 1, 15, 9, 0, 0);
     // black copies with tops at row 47 from x 101 and 110, white ones at row 46 from 100 and 109
-    EXPECT_EQ(GetPixel(101, 48), 0);
-    EXPECT_EQ(GetPixel(110, 48), 0);
-    EXPECT_EQ(GetPixel(100, 46), 15);
-    EXPECT_EQ(GetPixel(109, 46), 15);
-    EXPECT_EQ(GetPixel(101, 47), 15);  // the white copy lies over the black one
-    EXPECT_EQ(GetPixel(100, 45), kBackground);
+    ExpectPixels({{101, 48, 0}, {110, 48, 0}, {100, 46, 15}, {109, 46, 15},
+                  {101, 47, 15},  // the white copy lies over the black one
+                  {100, 45, kBackground}});
 
     SetColourScheme("2");
     ClearTo(kBackground);
     DrawFontText("OK", 100, 50, 1, 15, 9, 0, 0);
-    EXPECT_EQ(GetPixel(100, 46), 0);
-    EXPECT_EQ(GetPixel(109, 46), 0);
-    EXPECT_EQ(GetPixel(101, 48), kBackground);
+    ExpectPixels({{100, 46, 0}, {109, 46, 0}, {101, 48, kBackground}});
     ClearTo(kBackground);
     DrawFontText("OK", 100, 50, 1, 4, 9, 0, 0);
-    EXPECT_EQ(GetPixel(100, 46), 4);
+    ExpectPixels({{100, 46, 4}});
 }
 
 TEST(DrawFontText, UnderlineOfAnEmptyTextAndUnknownSizes) {
@@ -139,9 +141,7 @@ TEST(DrawFontText, UnderlineOfAnEmptyTextAndUnknownSizes) {
     SetColourScheme("1");
     ClearTo(kBackground);
     DrawFontText("", 300, 200, 1, 15, 8, 1, 0);
-    EXPECT_EQ(GetPixel(300, 209), 15);
-    EXPECT_EQ(GetPixel(306, 209), 15);
-    EXPECT_EQ(GetPixel(307, 210), 0);
+    ExpectPixels({{300, 209, 15}, {306, 209, 15}, {307, 210, 0}});
 
     for (int size : {0, 4, -1}) {
         ClearTo(kBackground);
@@ -158,15 +158,13 @@ TEST(PlotGlyphs, TransparentVerticalAndTallVariants) {
     LoadFontData(font);
     ClearTo(kBackground);
     PlotGlyphs16("XX", 10, 20, 0, 16, 14);  // written downwards
-    EXPECT_EQ(GetPixel(10, 20), 14);
-    EXPECT_EQ(GetPixel(17, 51), 14);
-    EXPECT_EQ(GetPixel(11, 30), kBackground);  // clear bits leave the screen alone
-    EXPECT_EQ(GetPixel(10, 52), kBackground);
+    ExpectPixels({{10, 20, 14}, {17, 51, 14},
+                  {11, 30, kBackground},  // clear bits leave the screen alone
+                  {10, 52, kBackground}});
 
     ClearTo(kBackground);
     PlotGlyphs16Tall("X", 10, 20, 8, 0, 14);
-    EXPECT_EQ(GetPixel(10, 51), 14);
-    EXPECT_EQ(GetPixel(10, 52), kBackground);
+    ExpectPixels({{10, 51, 14}, {10, 52, kBackground}});
 
     ClearTo(kBackground);
     PlotGlyphs16("", 10, 20, 8, 0, 14);
@@ -198,9 +196,7 @@ TEST(DrawCellText, OpaqueCellsLeaveALongerTailVisible) {
                 ASSERT_EQ(GetPixel(32 + 8 * c + i, 32 + r), (glyph[r] & (0x80 >> i)) ? fg : bg)
                     << "cell " << c << " row " << r << " bit " << i;
     }
-    EXPECT_EQ(GetPixel(31, 32), kBackground);
-    EXPECT_EQ(GetPixel(64, 32), kBackground);
-    EXPECT_EQ(GetPixel(32, 48), kBackground);
+    ExpectPixels({{31, 32, kBackground}, {64, 32, kBackground}, {32, 48, kBackground}});
 }
 
 TEST(DrawLabelAtCell, FillsOneColumnMoreThanTheText) {
@@ -224,34 +220,31 @@ TEST(DrawLabelAtCell, FillsOneColumnMoreThanTheText) {
     ClearTo(kBackground);
     DrawLabelAt("", 100, 100, 15, 3);
     for (int y = 100; y < 116; ++y) EXPECT_EQ(GetPixel(100, y), 3);
-    EXPECT_EQ(GetPixel(101, 100), kBackground);
-    EXPECT_EQ(GetPixel(100, 116), kBackground);
+    ExpectPixels({{101, 100, kBackground}, {100, 116, kBackground}});
 }
 
 TEST(DrawPanel, TabButtonEdgePixels) {
     ClearTo(kBackground);
     DrawPanel(566, 21, 602, 44, 15, 8, 7, 7, -1);
-    struct Case { int x, y, colour; } cases[] = {
+    ExpectPixels({
         {565, 30, 0}, {602, 30, 0}, {580, 20, 0}, {580, 44, 0},
         {566, 21, 15}, {601, 21, 15}, {566, 43, 15},
         {601, 22, 8}, {567, 43, 8}, {580, 41, 8},
         {569, 24, 7}, {598, 40, 7},
         {603, 30, kBackground}, {580, 45, kBackground},  // no shadow
-    };
-    for (const Case& c : cases) EXPECT_EQ(GetPixel(c.x, c.y), c.colour) << c.x << ", " << c.y;
+    });
 }
 
 TEST(DrawPanel, ShadowFrameAndFace) {
     ClearTo(kBackground);
     DrawPanel(100, 100, 200, 180, 7, 8, 0, 4, 0);
-    struct Case { int x, y, colour; } cases[] = {
+    ExpectPixels({
         {201, 106, 0}, {206, 180, 0}, {206, 186, 0}, {106, 181, 0}, {106, 186, 0},
         {201, 105, kBackground}, {207, 150, kBackground}, {105, 181, kBackground}, {150, 187, kBackground},
         {106, 106, 4}, {193, 173, 4}, {150, 106, 4}, {106, 150, 4},  // frame 6 pixels inside
         {107, 107, 0}, {103, 103, 0}, {196, 176, 0},                  // face
         {102, 102, 7}, {197, 177, 8},                                 // innermost bevels
-    };
-    for (const Case& c : cases) EXPECT_EQ(GetPixel(c.x, c.y), c.colour) << c.x << ", " << c.y;
+    });
 
     // a frame in the face colour is invisible
     ClearTo(kBackground);
@@ -262,13 +255,11 @@ TEST(DrawPanel, ShadowFrameAndFace) {
 TEST(DrawTabButton, ShowsAndErases) {
     ClearTo(0);
     DrawTabButton(1);
-    EXPECT_EQ(GetPixel(566, 21), 15);
-    EXPECT_EQ(GetPixel(569, 24), 7);
+    ExpectPixels({{566, 21, 15}, {569, 24, 7}});
     DrawTabButton(0);
     for (int y = 20; y <= 45; ++y)
         for (int x = 565; x <= 603; ++x) ASSERT_EQ(GetPixel(x, y), 9);
-    EXPECT_EQ(GetPixel(564, 30), 0);
-    EXPECT_EQ(GetPixel(604, 30), 0);
+    ExpectPixels({{564, 30, 0}, {604, 30, 0}});
 }
 
 TEST(SavedRegion, NestedRestoresArePixelExactAndClipped) {
@@ -298,15 +289,11 @@ TEST(SavedRegion, NestedRestoresArePixelExactAndClipped) {
 TEST(Primitives, CornersInclusiveInEitherOrder) {
     ClearTo(0);
     FillBox(20, 20, 10, 10, 3);
-    EXPECT_EQ(GetPixel(10, 10), 3);
-    EXPECT_EQ(GetPixel(20, 20), 3);
-    EXPECT_EQ(GetPixel(21, 20), 0);
+    ExpectPixels({{10, 10, 3}, {20, 20, 3}, {21, 20, 0}});
     DrawLine(5, 40, 5, 30, 12);
-    EXPECT_EQ(GetPixel(5, 30), 12);
-    EXPECT_EQ(GetPixel(5, 40), 12);
+    ExpectPixels({{5, 30, 12}, {5, 40, 12}});
     DrawBoxOutline(50, 50, 60, 55, 14);
-    EXPECT_EQ(GetPixel(60, 55), 14);
-    EXPECT_EQ(GetPixel(55, 52), 0);
+    ExpectPixels({{60, 55, 14}, {55, 52, 0}});
     FillBox(-10, -10, 2000, -1, 1);  // off screen: nothing happens
     EXPECT_EQ(GetPixel(0, 0), 0);
 }
