@@ -61,7 +61,8 @@ bool HeadlessBackend::Step(InputEvent& out) {
         typed_ = 0;
         break;
     case ScriptOp::Move:
-        out.kind = InputKind::Motion;
+    case ScriptOp::Click:
+        out.kind = c.op == ScriptOp::Move ? InputKind::Motion : InputKind::Click;
         out.x = c.x;
         out.y = c.y;
         break;
@@ -69,11 +70,6 @@ bool HeadlessBackend::Step(InputEvent& out) {
     case ScriptOp::Release:
         out.kind = c.op == ScriptOp::Press ? InputKind::ButtonDown : InputKind::ButtonUp;
         out.button = 1;
-        break;
-    case ScriptOp::Click:
-        out.kind = InputKind::Click;
-        out.x = c.x;
-        out.y = c.y;
         break;
     case ScriptOp::Wheel:
         out.kind = InputKind::Wheel;
