@@ -104,16 +104,9 @@ void ChangeDirectory(const Text& path) {
 
 Text GetCurrentDirectory(const Text& drive) {
     SetLastErrorNumber(0);
+    int d = ReadyDriveIndex(drive);
+    if (d < 0) return {};
     DosState& s = Dos();
-    int d = drive.empty() ? s.currentDrive : DriveIndexOf(drive);
-    if (d < 0 || !s.drives.Mapped(d)) {
-        SetLastErrorNumber(77);
-        return {};
-    }
-    if (!IsHostDirectory(s.drives.root[d])) {
-        SetLastErrorNumber(71);
-        return {};
-    }
     std::string dir = s.drives.root[d];
     CurrentHostDirectory(d);
     Text result;

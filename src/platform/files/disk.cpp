@@ -12,16 +12,9 @@ namespace {
 
 int32_t DiskBytes(const Text& drive, bool free) {
     SetLastErrorNumber(0);
+    int d = ReadyDriveIndex(drive);
+    if (d < 0) return 0;
     DosState& s = Dos();
-    int d = drive.empty() ? s.currentDrive : DriveIndexOf(drive);
-    if (d < 0 || !s.drives.Mapped(d)) {
-        SetLastErrorNumber(77);
-        return 0;
-    }
-    if (!IsHostDirectory(s.drives.root[d])) {
-        SetLastErrorNumber(71);
-        return 0;
-    }
     struct statvfs v;
     if (statvfs(s.drives.root[d].c_str(), &v) != 0) {
         SetLastErrorNumber(DosErrorFromErrno(errno, true));

@@ -20,3 +20,8 @@ DosState& Dos();
 // The drive index of a drive text (first character, a-z folded); -1 for an empty text or a
 // character that is no letter.
 int DriveIndexOf(const std::string& drive);
+
+// The index of the drive a drive text names (empty: the current drive) when it is mapped and
+// its host directory is there; otherwise -1 with the last error set (77 not mapped, 71 not
+// ready).
+int ReadyDriveIndex(const std::string& drive);

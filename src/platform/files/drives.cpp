@@ -39,18 +39,24 @@ int DriveExists(const Text& drive) {
     return kTrue;
 }
 
-int DriveReady(const Text& drive) {
-    SetLastErrorNumber(0);
+int ReadyDriveIndex(const std::string& drive) {
     DosState& s = Dos();
     int d = drive.empty() ? s.currentDrive : DriveIndexOf(drive);
     if (d < 0 || !s.drives.Mapped(d)) {
         SetLastErrorNumber(77);
-        return kFalse;
+        return -1;
     }
     if (!IsHostDirectory(s.drives.root[d])) {
         SetLastErrorNumber(71);
-        return kFalse;
+        return -1;
     }
+    return d;
+}
+
+int DriveReady(const Text& drive) {
+    SetLastErrorNumber(0);
+    int d = ReadyDriveIndex(drive);
+    if (d < 0) return kFalse;
     DIR* dir = opendir(CurrentHostDirectory(d).c_str());
     if (!dir) {
         SetLastErrorNumber(DosErrorFromErrno(errno, true));
