@@ -20,6 +20,13 @@ struct PickRun {
     int32_t ticks = 0;
 };
 
+// A script for the pick list and the drive it should give.
+struct PickCase {
+    const char* what;
+    std::vector<std::string> script;
+    Text drive;
+};
+
 // A working directory outside every drive, so C: is the current drive; each letter of
 // `letters` mapped to its own directory, those in `missing` to a directory that is not there.
 struct DriveMachine : ::testing::Test {
@@ -50,6 +57,14 @@ struct DriveMachine : ::testing::Test {
         r.differing = uitest::DifferingPixels(before);
         return r;
     }
+    // Each script gives its drive, and the screen under the list is restored after it.
+    void ExpectPicks(const std::vector<PickCase>& cases) {
+        for (const PickCase& c : cases) {
+            PickRun r = Run(c.script);
+            EXPECT_EQ(r.drive, c.drive) << c.what;
+            EXPECT_EQ(r.differing, 0) << c.what << ": the screen under the list is restored";
+        }
+    }
 };
 
 // The one-pixel column right of an item row holds only the row's background (red = highlight).
@@ -60,11 +75,7 @@ int RowBackground(int listRow) { return uitest::PresentedPixel(320 + 8 * 21, 16 
 TEST_F(DriveMachine, ShortListByKeysLettersAndClicks) {
     // A, B (mapped, not ready), C, D: four items, L = 16, buttons from y = 266 to 291
     Map("ABCD", "B");
-    struct Case {
-        const char* what;
-        std::vector<std::string> script;
-        Text drive;
-    } cases[] = {
+    ExpectPicks({
         {"Enter takes the first drive", {"key Enter"}, "A"},
         {"Down twice", {"key Down", "key Down", "key Enter"}, "C"},
         {"no wrap-around below the last", {"key Down", "key Down", "key Down", "key Down", "key Down", "key Enter"}, "D"},
@@ -79,32 +90,18 @@ TEST_F(DriveMachine, ShortListByKeysLettersAndClicks) {
         {"the Enter button", {"key Down", "move 440 276", "click 440 276"}, "B"},
         {"the Down button", {"click 340 276", "key Enter"}, "B"},
         {"the PgDn button is not handled in a short list", {"click 420 276", "key Enter"}, "A"},
-    };
-    for (const Case& c : cases) {
-        PickRun r = Run(c.script);
-        EXPECT_EQ(r.drive, c.drive) << c.what;
-        EXPECT_EQ(r.differing, 0) << c.what << ": the screen under the list is restored";
-    }
+    });
 }
 
 TEST_F(DriveMachine, LettersAfterAGapInTheMapAreListed) {
     // C: is current; P: and Z: lie beyond letters that are no drives
     Map("ACDPZ");
-    struct Case {
-        const char* what;
-        std::vector<std::string> script;
-        Text drive;
-    } cases[] = {
+    ExpectPicks({
         {"a typed letter after the gap", {"type p"}, "P"},
         {"the last mapped letter", {"type Z"}, "Z"},
         {"the items are A, C, D, P, Z: four steps down", {"key Down", "key Down", "key Down", "key Down", "key Enter"}, "Z"},
         {"a letter in the gap is no item", {"type e", "key Esc"}, ""},
-    };
-    for (const Case& c : cases) {
-        PickRun r = Run(c.script);
-        EXPECT_EQ(r.drive, c.drive) << c.what;
-        EXPECT_EQ(r.differing, 0) << c.what;
-    }
+    });
 }
 
 TEST_F(DriveMachine, LongListPagesByNine) {
