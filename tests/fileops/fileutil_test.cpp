@@ -10,15 +10,23 @@ using namespace fileopstest;
 
 namespace {
 
+const std::vector<std::string> kThreeNames = {"ONE.TXT", "TWO.TXT", "THREE.TXT"};
+
 struct FileUtilTest : DrivesTest {
+    // C:\W with three files, each holding its own name, in the file list.
     FileList& ThreeFiles() {
-        for (const char* name : {"ONE.TXT", "TWO.TXT", "THREE.TXT"}) WriteFile(c / ("W/" + std::string(name)), name);
+        for (const std::string& name : kThreeNames) WriteFile(c / ("W/" + name), name);
         return List("C:\\W");
+    }
+    FileList& ThreeTaggedFiles() {
+        FileList& list = ThreeFiles();
+        Tag(list, kThreeNames);
+        return list;
     }
     std::string Shot(const char* name) const { return work / name; }
     int Remaining() const {
         int n = 0;
-        for (const char* name : {"ONE.TXT", "TWO.TXT", "THREE.TXT"}) n += HostExists(c / ("W/" + std::string(name)));
+        for (const std::string& name : kThreeNames) n += HostExists(c / ("W/" + name));
         return n;
     }
 };
@@ -37,8 +45,7 @@ void DrawRenameMessage(const Text& message) { DrawLabelAtCell(message, 18, 15, 1
 }  // namespace
 
 TEST_F(FileUtilTest, DeleteAllRemovesEveryMarkedFileWithItsLogLine) {
-    FileList& list = ThreeFiles();
-    Tag(list, {"ONE.TXT", "TWO.TXT", "THREE.TXT"});
+    FileList& list = ThreeTaggedFiles();
     Script({"key Enter"});
     DeleteMarked(list, "C:\\W\\");
     EXPECT_EQ(Remaining(), 0);
@@ -48,8 +55,7 @@ TEST_F(FileUtilTest, DeleteAllRemovesEveryMarkedFileWithItsLogLine) {
 }
 
 TEST_F(FileUtilTest, VerifyDeletesOrSkipsEachFile) {
-    FileList& list = ThreeFiles();
-    Tag(list, {"ONE.TXT", "TWO.TXT", "THREE.TXT"});
+    FileList& list = ThreeTaggedFiles();
     Text first = EntryFileName(list.entries[1]), second = EntryFileName(list.entries[2]);
     Script({"key v", "key Enter", "key s", "ticks 1", "key S"});
     DeleteMarked(list, "C:\\W\\");
@@ -60,8 +66,7 @@ TEST_F(FileUtilTest, VerifyDeletesOrSkipsEachFile) {
 }
 
 TEST_F(FileUtilTest, DeleteChoiceByClickAndEscByKey) {
-    FileList& list = ThreeFiles();
-    Tag(list, {"ONE.TXT", "TWO.TXT", "THREE.TXT"});
+    FileList& list = ThreeTaggedFiles();
     Script({"key Esc"});
     DeleteMarked(list, "C:\\W\\");
     EXPECT_EQ(Remaining(), 3);
@@ -180,8 +185,7 @@ TEST_F(FileUtilTest, PrintOf51MarkedFilesGivesTwoPages) {
 TEST_F(FileUtilTest, APrinterCommandHasTheWholeListingWhenPrintingEnds) {
     // sort writes its output only at the end of its input
     WriteFile(work / "PRINTER.DAT", "|sort -o " + (work / "OUT.TXT") + "\r\n");
-    FileList& list = ThreeFiles();
-    Tag(list, {"ONE.TXT", "TWO.TXT", "THREE.TXT"});
+    FileList& list = ThreeTaggedFiles();
     Script({});
     PrintMarkedList(list, "C:\\W\\");
     ASSERT_TRUE(testsupport::WaitForPrinterChildren());
