@@ -73,17 +73,11 @@ struct DrivesTest : testing::Test {
     // The activity log lines without user, date and time.
     std::vector<std::string> LogActions() const {
         std::vector<std::string> actions;
-        std::string log = ReadFile(work / "USERS.LOG");
-        size_t start = 0;
-        while (start < log.size()) {
-            size_t end = log.find("\r\n", start);
-            if (end == std::string::npos) end = log.size();
-            std::string line = log.substr(start, end - start);
+        for (const std::string& line : testsupport::SplitLines(ReadFile(work / "USERS.LOG"), "\r\n")) {
             // "TESTER MM-DD-YY HH:MM:SS action"
             size_t cut = 0;
             for (int blanks = 0; blanks < 3 && cut != std::string::npos; ++blanks) cut = line.find(' ', cut + 1);
             actions.push_back(cut == std::string::npos ? line : line.substr(cut + 1));
-            start = end + 2;
         }
         return actions;
     }

@@ -57,6 +57,19 @@ inline std::string ReadFile(const std::string& path) {
 
 inline bool Exists(const std::string& path) { return fs::exists(path); }
 
+// The lines of a text without their endings ("\n", or "\r\n" for the program's own files);
+// the last line may lack its ending.
+inline std::vector<std::string> SplitLines(const std::string& text, const std::string& ending = "\n") {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find(ending, start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + ending.size();
+    }
+    return lines;
+}
+
 // Sets a file's modification (and access) time to a date and time of the local zone.
 inline void StampLocalTime(const std::string& path, int year, int month, int day, int hour, int minute) {
     std::tm t{};

@@ -18,18 +18,8 @@ using testsupport::TempDir;
 using testsupport::WorkDir;
 using testsupport::WriteFile;
 
-// Splits CR LF lines (the last line may lack its ending).
-inline std::vector<std::string> Lines(const std::string& content) {
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos < content.size()) {
-        size_t end = content.find("\r\n", pos);
-        if (end == std::string::npos) end = content.size();
-        out.push_back(content.substr(pos, end - pos));
-        pos = end + 2;
-    }
-    return out;
-}
+// The CR LF lines of one of the program's files.
+inline std::vector<std::string> Lines(const std::string& content) { return testsupport::SplitLines(content, "\r\n"); }
 
 class TreeDrives : public ::testing::Test {
 protected:

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "support/session.h"
 
@@ -14,13 +13,6 @@ using testsupport::RunProgram;
 using testsupport::TempDir;
 using testsupport::WorkDir;
 using testsupport::WriteFile;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 TEST(ListsInTheWindowTitle, TheBarNamesItsHostPathAndTheWheelMovesIt) {
     TempDir c, missing;
@@ -63,7 +55,7 @@ TEST(ListsInTheWindowTitle, TheBarNamesItsHostPathAndTheWheelMovesIt) {
         name + c.path + "/DOS/A.TXT",
         name + c.path + "/DOS",
     };
-    EXPECT_EQ(Lines(ReadFile(work / "T.TXT")), expected);
+    EXPECT_EQ(testsupport::SplitLines(ReadFile(work / "T.TXT")), expected);
 }
 
 TEST(ListsInTheWindowTitle, AHostNameThatIsNotUtf8IsShownSafely) {
