@@ -6,11 +6,9 @@
 // KORVEDIL_SOAK_STEPS sets the number of steps (default 20,000).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -223,35 +221,19 @@ long StatusKiB(pid_t pid, const char* field) {
     return -1;
 }
 
-struct SoakRun {
-    int exitCode = -1;
-    bool timedOut = false;
+struct SoakRun : testsupport::RunResult {
     std::vector<Sample> samples;
-    std::string stderrText;
 };
 
 // Runs the program headless on the script, sampling its resident memory every 50 ms.
 SoakRun RunSampled(const WorkDir& work, const std::string& script, int timeoutSeconds) {
-    SoakRun run;
-    const auto start = std::chrono::steady_clock::now();
+    std::vector<Sample> samples;
     pid_t pid = testsupport::StartProgram(work, script);
-    int status = 0;
-    for (;;) {
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    testsupport::RunResult result = testsupport::WaitForProgram(work, pid, timeoutSeconds, 50, [&](double t) {
         long rss = StatusKiB(pid, "VmRSS");
-        if (waitpid(pid, &status, WNOHANG) == pid) break;
-        if (rss > 0) run.samples.push_back({t, rss});
-        if (t > timeoutSeconds) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            run.timedOut = true;
-            break;
-        }
-        usleep(50000);
-    }
-    if (!run.timedOut && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.stderrText = ReadFile(testsupport::ProgramStderrPath(work));
-    return run;
+        if (rss > 0) samples.push_back({t, rss});
+    });
+    return {result, std::move(samples)};
 }
 
 long MaxRss(const std::vector<Sample>& samples, size_t from, size_t to) {

@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -145,27 +147,35 @@ inline pid_t StartProgram(const WorkDir& work, const std::string& script,
     return pid;
 }
 
-// Runs the built program headless in the working directory with the script text.
-// extraEnv: NAME=VALUE entries added to the environment.
-inline RunResult RunProgram(const WorkDir& work, const std::string& script,
-                            const std::vector<std::string>& extraEnv = {}, int timeoutSeconds = 60) {
+// Waits for the program started by StartProgram in the working directory, killing it after
+// timeoutSeconds; while it runs, watch (if given) is called every pollMs with the seconds so far.
+inline RunResult WaitForProgram(const WorkDir& work, pid_t pid, int timeoutSeconds, int pollMs = 10,
+                                const std::function<void(double)>& watch = {}) {
     RunResult result;
-    pid_t pid = StartProgram(work, script, extraEnv);
+    const auto start = std::chrono::steady_clock::now();
     int status = 0;
-    for (int waited = 0;; waited += 10) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) break;
-        if (waited >= timeoutSeconds * 1000) {
+    for (;;) {
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (watch) watch(seconds);
+        if (seconds >= timeoutSeconds) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             result.timedOut = true;
             break;
         }
-        usleep(10000);
+        usleep(useconds_t(pollMs) * 1000);
     }
     if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     result.stderrText = ReadFile(ProgramStderrPath(work));
     return result;
+}
+
+// Runs the built program headless in the working directory with the script text.
+// extraEnv: NAME=VALUE entries added to the environment.
+inline RunResult RunProgram(const WorkDir& work, const std::string& script,
+                            const std::vector<std::string>& extraEnv = {}, int timeoutSeconds = 60) {
+    return WaitForProgram(work, StartProgram(work, script, extraEnv), timeoutSeconds);
 }
 
 // The default VGA palette (6-bit DAC values scaled to 8 bits).
