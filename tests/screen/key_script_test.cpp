@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "platform/input.h"
 #include "platform/screen/key_script.h"
 #include "platform/codepage.h"
@@ -34,47 +36,40 @@ TEST(ScriptLine, KeyNames) {
 }
 
 TEST(ScriptLine, OtherCommands) {
+    // every field of the command: the ones a command does not use keep their defaults
+    struct Case { const char* line; ScriptOp op; Text text; int x, y, wheel; int64_t ticks; ClockReading clock; } cases[] = {
+        {"type Hello, world ", ScriptOp::Type, "Hello, world "},  // blanks are typed too
+        {"type \xC3\x84rger", ScriptOp::Type, "\x8Erger"},         // UTF-8 becomes code page 437
+        {"move 639 479", ScriptOp::Move, "", 639, 479},
+        {"click 0 0", ScriptOp::Click},
+        {"click 17 4", ScriptOp::Click, "", 17, 4},
+        {"press", ScriptOp::Press},
+        {"release", ScriptOp::Release},
+        {"ticks 40", ScriptOp::Ticks, "", 0, 0, 0, 40},
+        {"clock 03-05-1993 14:07:22", ScriptOp::Clock, "", 0, 0, 0, 0, {1993, 3, 5, 14, 7, 22}},
+        {"shot out/TREE.png", ScriptOp::Shot, "out/TREE.png"},
+        {"close", ScriptOp::Close},
+        {"wheel up", ScriptOp::Wheel, "", 0, 0, 1},
+        {"wheel down", ScriptOp::Wheel, "", 0, 0, -1},
+        {"title out/TITLES.TXT", ScriptOp::Title, "out/TITLES.TXT"},
+    };
+    for (const Case& k : cases) {
+        ScriptCommand c;
+        std::string error;
+        ASSERT_EQ(ParseScriptLine(k.line, c, error), ScriptLineKind::Command) << k.line << ": " << error;
+        EXPECT_EQ(c.op, k.op) << k.line;
+        EXPECT_EQ(c.text, k.text) << k.line;
+        EXPECT_EQ(c.x, k.x) << k.line;
+        EXPECT_EQ(c.y, k.y) << k.line;
+        EXPECT_EQ(c.wheel, k.wheel) << k.line;
+        EXPECT_EQ(c.ticks, k.ticks) << k.line;
+        const ClockReading& t = c.clock;
+        EXPECT_EQ((std::array{t.year, t.month, t.day, t.hour, t.minute, t.second}),
+                  (std::array{k.clock.year, k.clock.month, k.clock.day, k.clock.hour, k.clock.minute, k.clock.second}))
+            << k.line;
+    }
     ScriptCommand c;
     std::string error;
-    ASSERT_EQ(ParseScriptLine("type Hello, world ", c, error), ScriptLineKind::Command);
-    EXPECT_EQ(c.op, ScriptOp::Type);
-    EXPECT_EQ(c.text, "Hello, world ");  // blanks are typed too
-    ASSERT_EQ(ParseScriptLine("type \xC3\x84rger", c, error), ScriptLineKind::Command);
-    EXPECT_EQ(c.text, "\x8Erger");  // UTF-8 becomes code page 437
-    ASSERT_EQ(ParseScriptLine("move 639 479", c, error), ScriptLineKind::Command);
-    EXPECT_EQ(c.op, ScriptOp::Move);
-    EXPECT_EQ(c.x, 639);
-    EXPECT_EQ(c.y, 479);
-    ASSERT_EQ(ParseScriptLine("click 0 0", c, error), ScriptLineKind::Command);
-    EXPECT_EQ(c.op, ScriptOp::Click);
-    ASSERT_EQ(ParseScriptLine("press", c, error), ScriptLineKind::Command);
-    EXPECT_EQ(c.op, ScriptOp::Press);
-    ASSERT_EQ(ParseScriptLine("release", c, error), ScriptLineKind::Command);
-    EXPECT_EQ(c.op, ScriptOp::Release);
-    ASSERT_EQ(ParseScriptLine("ticks 40", c, error), ScriptLineKind::Command);
-    EXPECT_EQ(c.op, ScriptOp::Ticks);
-    EXPECT_EQ(c.ticks, 40);
-    ASSERT_EQ(ParseScriptLine("clock 03-05-1993 14:07:22", c, error), ScriptLineKind::Command);
-    EXPECT_EQ(c.op, ScriptOp::Clock);
-    EXPECT_EQ(c.clock.year, 1993);
-    EXPECT_EQ(c.clock.month, 3);
-    EXPECT_EQ(c.clock.day, 5);
-    EXPECT_EQ(c.clock.hour, 14);
-    EXPECT_EQ(c.clock.minute, 7);
-    EXPECT_EQ(c.clock.second, 22);
-    ASSERT_EQ(ParseScriptLine("shot out/TREE.png", c, error), ScriptLineKind::Command);
-    EXPECT_EQ(c.op, ScriptOp::Shot);
-    EXPECT_EQ(c.text, "out/TREE.png");
-    ASSERT_EQ(ParseScriptLine("close", c, error), ScriptLineKind::Command);
-    EXPECT_EQ(c.op, ScriptOp::Close);
-    ASSERT_EQ(ParseScriptLine("wheel up", c, error), ScriptLineKind::Command);
-    EXPECT_EQ(c.op, ScriptOp::Wheel);
-    EXPECT_EQ(c.wheel, 1);
-    ASSERT_EQ(ParseScriptLine("wheel down", c, error), ScriptLineKind::Command);
-    EXPECT_EQ(c.wheel, -1);
-    ASSERT_EQ(ParseScriptLine("title out/TITLES.TXT", c, error), ScriptLineKind::Command);
-    EXPECT_EQ(c.op, ScriptOp::Title);
-    EXPECT_EQ(c.text, "out/TITLES.TXT");
     for (const char* blank : {"", "   ", "# a comment", "  # indented comment", "\r"})
         EXPECT_EQ(ParseScriptLine(blank, c, error), ScriptLineKind::Blank) << blank;
 }
