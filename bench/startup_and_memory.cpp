@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
+#include "program_runs.h"
 
 namespace fs = std::filesystem;
 
@@ -85,16 +85,12 @@ Run RunProgram(const std::string& binary, const std::string& work, const std::st
 int main(int argc, char** argv) {
     const int files = argc > 1 ? std::atoi(argv[1]) : 30000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    const std::string bin = ExecutableDirectory();
-    const std::string binary = bin + "/korvedil";
+    const std::string binary = ExecutableDirectory() + "/korvedil";
     char tmpl[] = "/tmp/korvedil-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const std::string root = tmpl, work = root + "/work", empty = root + "/empty", many = root + "/many";
-    for (const std::string& d : {work, empty, many}) fs::create_directories(d);
-    for (const char* font : {"FONT1.FNT", "FONT2.FNT"}) {
-        std::error_code ec;
-        fs::copy_file(bin + "/data/" + font, work + "/" + font, ec);
-    }
+    for (const std::string& d : {empty, many}) fs::create_directories(d);
+    MakeWorkDirectory(work, "C: " + empty + "\n");
     MakeManyFiles(many, files);
 
     // drive C, its tree, Enter on the root line opens the file list; blank steps let the
