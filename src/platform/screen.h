@@ -22,6 +22,15 @@ inline int GetPixel(int x, int y) {
 
 struct TextCell { uint8_t character; uint8_t attribute; };  // attribute: bg << 4 | fg
 TextCell* TextScreen();  // kTextColumns * kTextRows cells
+// A text into a row of cells from a column on, cut at the right edge of the screen.
+inline void PutTextInRow(TextCell* row, int column, const Text& text, uint8_t attribute) {
+    for (size_t i = 0; i < text.size() && column + static_cast<int>(i) < kTextColumns; ++i)
+        row[column + i] = {static_cast<uint8_t>(text[i]), attribute};
+}
+// A whole row of cells blank in the attribute.
+inline void FillTextRow(TextCell* row, uint8_t attribute) {
+    for (int c = 0; c < kTextColumns; ++c) row[c] = {' ', attribute};
+}
 bool InTextMode();
 void EnterGraphicsMode();
 void EnterTextMode();

@@ -10,15 +10,6 @@ namespace {
 constexpr int kTabWidth = 8, kHexBytes = 16, kSideStep = 8;
 constexpr int kScanF4 = 62, kScanCtrlHome = 119, kScanCtrlEnd = 117;
 
-void PutText(TextCell* row, int column, const Text& text, uint8_t attribute) {
-    for (size_t i = 0; i < text.size() && column + static_cast<int>(i) < kTextColumns; ++i)
-        row[column + i] = {static_cast<uint8_t>(text[i]), attribute};
-}
-
-void FillRow(TextCell* row, uint8_t attribute) {
-    for (int c = 0; c < kTextColumns; ++c) row[c] = {' ', attribute};
-}
-
 // Tabs expanded; the columns from `left` on.
 Text ShownPart(const std::string& line, int left) {
     Text expanded;
@@ -106,7 +97,7 @@ bool Viewer::HandleKey(const Text& key) {
 }
 
 void Viewer::Render(TextCell* cells) {
-    FillRow(cells, kViewStatusColour);
+    FillTextRow(cells, kViewStatusColour);
     Text status = " PAGELOOM  " + title;
     char where[64];
     if (hex) {
@@ -119,21 +110,21 @@ void Viewer::Render(TextCell* cells) {
         std::snprintf(where, sizeof where, "Line %lld", static_cast<long long>(top + 1));
     }
     const Text right = Text(where) + "  F4 Hex  Esc Leave ";
-    PutText(cells, 0, status.substr(0, kTextColumns - right.size() - 1), kViewStatusColour);
-    PutText(cells, kTextColumns - static_cast<int>(right.size()), right, kViewStatusColour);
+    PutTextInRow(cells, 0, status.substr(0, kTextColumns - right.size() - 1), kViewStatusColour);
+    PutTextInRow(cells, kTextColumns - static_cast<int>(right.size()), right, kViewStatusColour);
 
-    for (int r = 0; r < kViewRows; ++r) FillRow(cells + (r + 1) * kTextColumns, kViewTextColour);
+    for (int r = 0; r < kViewRows; ++r) FillTextRow(cells + (r + 1) * kTextColumns, kViewTextColour);
     if (hex) {
         std::string bytes;
         int64_t offset = top * kHexBytes;
         if (offset < source.Size()) source.Read(offset, kHexBytes * kViewRows, bytes);
         for (int r = 0; r * kHexBytes < static_cast<int>(bytes.size()); ++r)
-            PutText(cells + (r + 1) * kTextColumns, 0,
+            PutTextInRow(cells + (r + 1) * kTextColumns, 0,
                     HexRow(offset + r * kHexBytes, bytes.substr(r * kHexBytes, kHexBytes)),
                     kViewTextColour);
         return;
     }
     std::vector<std::string> lines = index.Lines(top, kViewRows);
     for (size_t r = 0; r < lines.size(); ++r)
-        PutText(cells + (r + 1) * kTextColumns, 0, ShownPart(lines[r], left), kViewTextColour);
+        PutTextInRow(cells + (r + 1) * kTextColumns, 0, ShownPart(lines[r], left), kViewTextColour);
 }

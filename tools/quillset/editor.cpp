@@ -14,15 +14,6 @@ constexpr int kScanF2 = 60, kScanCtrlHome = 119, kScanCtrlEnd = 117;
 constexpr char kCtrlS = 19;
 constexpr int kSideStep = 16;
 
-void PutText(TextCell* row, int column, const Text& text, uint8_t attribute) {
-    for (size_t i = 0; i < text.size() && column + static_cast<int>(i) < kTextColumns; ++i)
-        row[column + i] = {static_cast<uint8_t>(text[i]), attribute};
-}
-
-void FillRow(TextCell* row, uint8_t attribute) {
-    for (int c = 0; c < kTextColumns; ++c) row[c] = {' ', attribute};
-}
-
 bool IsWordChar(char c) { return c != ' ' && c != '\t'; }
 
 }  // namespace
@@ -252,28 +243,28 @@ bool Editor::HandleKey(const Text& key) {
 }
 
 void Editor::Render(TextCell* cells) {
-    FillRow(cells, kEditStatusColour);
+    FillTextRow(cells, kEditStatusColour);
     if (prompt == Prompt::FileName) {
-        PutText(cells, 0, " File to edit in " + directory + ": " + answer, kEditStatusColour);
+        PutTextInRow(cells, 0, " File to edit in " + directory + ": " + answer, kEditStatusColour);
     } else if (!message.empty()) {
-        PutText(cells, 0, " " + message, kEditStatusColour);
+        PutTextInRow(cells, 0, " " + message, kEditStatusColour);
     } else {
         char where[96];
         std::snprintf(where, sizeof where, "Line %lld  Col %lld  %s%s ", static_cast<long long>(row + 1),
                       static_cast<long long>(column + 1), insert ? "Ins" : "Ovr", modified ? "  *" : "");
         const Text right = Text(where) + " F2 Save  Esc Leave ";
         const Text left_ = " QUILLSET  " + path;
-        PutText(cells, 0, left_.substr(0, kTextColumns - right.size() - 1), kEditStatusColour);
-        PutText(cells, kTextColumns - static_cast<int>(right.size()), right, kEditStatusColour);
+        PutTextInRow(cells, 0, left_.substr(0, kTextColumns - right.size() - 1), kEditStatusColour);
+        PutTextInRow(cells, kTextColumns - static_cast<int>(right.size()), right, kEditStatusColour);
     }
     for (int r = 0; r < kEditRows; ++r) {
         TextCell* out = cells + (r + 1) * kTextColumns;
-        FillRow(out, kEditTextColour);
+        FillTextRow(out, kEditTextColour);
         const int64_t line = top + r;
         if (prompt == Prompt::FileName || line >= static_cast<int64_t>(lines.size())) continue;
         const std::string& text = lines[line];
         if (left < static_cast<int64_t>(text.size()))
-            PutText(out, 0, text.substr(static_cast<size_t>(left), kTextColumns), kEditTextColour);
+            PutTextInRow(out, 0, text.substr(static_cast<size_t>(left), kTextColumns), kEditTextColour);
     }
 }
 
