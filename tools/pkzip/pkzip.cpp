@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -129,15 +130,45 @@ zip_flags_t NameEncoding(const std::string& name) {
     return IsNonAsciiUtf8(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437;
 }
 
+Text Folded(Text name) {
+    UpperCaseText(name);
+    return name;
+}
+
+// The members of an open archive by their stored bytes. libzip's own lookup compares names as
+// it converts them from code page 437, which would miss a name beyond ASCII stored without the
+// UTF-8 flag.
+struct MemberIndex {
+    std::unordered_map<std::string, zip_uint64_t> exact;
+    std::unordered_multimap<std::string, zip_uint64_t> folded;
+
+    void Add(const std::string& name, zip_uint64_t index) {
+        exact[name] = index;
+        folded.emplace(Folded(name), index);
+    }
+};
+
+MemberIndex IndexMembers(zip_t* za) {
+    MemberIndex members;
+    zip_int64_t count = za == nullptr ? 0 : zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* name = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_RAW)) members.Add(name, zip_uint64_t(i));
+    return members;
+}
+
 // The member a file replaces: the one of its very name, else one whose name differs only in
-// case (stored by an archiver that upper-cases names) when no other file of this run has that
-// very name; -1 for none.
-zip_int64_t MemberOfFile(zip_t* za, const std::string& member, const std::unordered_set<std::string>& runNames) {
-    zip_int64_t exact = zip_name_locate(za, member.c_str(), ZIP_FL_ENC_RAW);
-    if (exact >= 0) return exact;
-    zip_int64_t folded = zip_name_locate(za, member.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_RAW);
-    const char* name = folded < 0 ? nullptr : zip_get_name(za, zip_uint64_t(folded), ZIP_FL_ENC_RAW);
-    return name != nullptr && runNames.count(name) == 0 ? folded : -1;
+// case (stored by an archiver that upper-cases names) when no file of this run has that very
+// name; -1 for none.
+zip_int64_t MemberOfFile(zip_t* za, const MemberIndex& members, const std::string& member,
+                         const std::unordered_set<std::string>& runNames) {
+    auto exact = members.exact.find(member);
+    if (exact != members.exact.end()) return zip_int64_t(exact->second);
+    auto [from, to] = members.folded.equal_range(Folded(member));
+    for (auto it = from; it != to; ++it) {
+        const char* name = zip_get_name(za, it->second, ZIP_FL_ENC_RAW);
+        if (name != nullptr && runNames.count(name) == 0) return zip_int64_t(it->second);
+    }
+    return -1;
 }
 
 // The archive through the platform's file services; nullptr when libzip cannot open it.
@@ -230,6 +261,7 @@ int RunPkzip(const TextArray& arguments) {
     }
     std::unordered_set<std::string> runNames;
     for (const Input& in : inputs) runNames.insert(in.member);
+    MemberIndex members = IndexMembers(za);
     for (const Input& in : inputs) {
         FileFacts facts;
         if (!GetFileFacts(in.path, facts)) continue;
@@ -237,7 +269,7 @@ int RunPkzip(const TextArray& arguments) {
             ToolPrint("  PKZIP: Warning! the archive itself is not added: " + ToolShownName(in.member));
             continue;
         }
-        zip_int64_t existing = MemberOfFile(za, in.member, runNames);
+        zip_int64_t existing = MemberOfFile(za, members, in.member, runNames);
         if (o.action == Action::Freshen && existing < 0) continue;
         if ((o.action == Action::Update || o.action == Action::Freshen) && existing >= 0) {
             zip_stat_t zs;
@@ -256,6 +288,7 @@ int RunPkzip(const TextArray& arguments) {
         } else if (src != nullptr) {
             index = zip_file_add(za, in.member.c_str(), src, NameEncoding(in.member));
         }
+        if (index >= 0) members.Add(in.member, zip_uint64_t(index));
         if (index < 0) {
             if (src != nullptr) zip_source_free(src);
             ToolPrint("  PKZIP: Cannot add " + ToolShownName(in.member) + ": " + zip_strerror(za));
@@ -275,11 +308,13 @@ int RunPkzip(const TextArray& arguments) {
 
     // Report with the sizes as written.
     zip_t* written = OpenArchive(archivePath, ZIP_RDONLY, false);
+    const MemberIndex writtenMembers = IndexMembers(written);
     for (const ReportLine& line : report) {
         Text shown = Text("  ") + line.verb + ": " + ToolShownName(line.member);
+        auto at = writtenMembers.exact.find(line.member);
         zip_stat_t zs;
-        if (written != nullptr && Text(line.verb) != "Deleting" &&
-            zip_stat(written, line.member.c_str(), ZIP_FL_ENC_RAW, &zs) == 0) {
+        if (at != writtenMembers.exact.end() && Text(line.verb) != "Deleting" &&
+            zip_stat_index(written, at->second, 0, &zs) == 0) {
             shown.resize(std::max<size_t>(shown.size() + 1, 28), ' ');
             shown += zs.comp_method == ZIP_CM_STORE ? "Storing, done."
                      : "Deflating (" + PercentText(zs.size, zs.comp_size) + "), done.";
