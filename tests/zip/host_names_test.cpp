@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "fixtures.h"
 #include "pkunzip/pkunzip.h"
@@ -235,4 +237,20 @@ TEST(MemberNames, ShownOnTheTextScreen) {
         EXPECT_EQ(ShownMemberName(c.name), c.shown) << c.name;
         EXPECT_EQ(IsNonAsciiUtf8(c.name), c.utf8) << c.name;
     }
+}
+
+// Delete takes files named by their DOS names, as ZIP Up's member list names them: the members
+// stored under their host names go, and no other.
+TEST_F(HostNames, DeleteFindsTheMembersOfFilesNamedByAlias) {
+    ZipUp();
+    const std::vector<std::string> gone = {"Quarterly report.xlsx", kJapanese, "notes.txt"};
+    std::string list;
+    for (const std::string& host : gone) list += "C:\\DOCS\\" + DosNameForHost(c / "DOCS", host) + "\r\n";
+    Put(work / "ZIPLIST.DAT", list);
+    RunExternalProgram("PKZIP -d D:\\OUT @ZIPLIST.DAT");
+    std::set<std::string> left, expectedLeft;
+    for (const Stored& s : StoredMembers(ReadFile(d / "OUT.ZIP"))) left.insert(s.name);
+    for (const NameCase& n : kNames)
+        if (std::find(gone.begin(), gone.end(), n.host) == gone.end()) expectedLeft.insert(StoredName(n));
+    EXPECT_EQ(left, expectedLeft);
 }

@@ -125,6 +125,12 @@ void ExpandArgument(const Text& argument, const Options& o, std::vector<Input>& 
     if (inputs.size() == before) missing.push_back(argument);
 }
 
+// Whether a member is a file of that host name (the whole name or its last component).
+bool StoredAs(const std::string& member, const std::string& fileName) {
+    return member == fileName || (member.size() > fileName.size() && member[member.size() - fileName.size() - 1] == '/' &&
+                                  member.compare(member.size() - fileName.size(), fileName.size(), fileName) == 0);
+}
+
 // Names beyond ASCII that are UTF-8 are stored as such (bit 11), every other name as its bytes.
 zip_flags_t NameEncoding(const std::string& name) {
     return IsNonAsciiUtf8(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437;
@@ -247,10 +253,16 @@ int RunPkzip(const TextArray& arguments) {
     if (o.action == Action::Delete) {
         for (const Text& spec : names) {
             bool any = false;
+            // a file named by its DOS name (its alias) is stored under its host name
+            const Text path = spec.find_first_of("*?") == Text::npos ? ToolFilePath(spec, false) : Text();
+            FileFacts facts;
+            const std::string fileName =
+                !path.empty() && GetFileFacts(path, facts) && !facts.directory ? StoredComponentOf(path) : std::string();
             zip_int64_t count = zip_get_num_entries(za, 0);
             for (zip_int64_t i = 0; i < count; ++i) {
                 const char* name = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_RAW);
-                if (name != nullptr && MemberSpecMatches(ToolBaseName(spec), name)) {
+                if (name != nullptr && (MemberSpecMatches(ToolBaseName(spec), name) ||
+                                        (!fileName.empty() && StoredAs(name, fileName)))) {
                     zip_delete(za, zip_uint64_t(i));
                     report.push_back({"Deleting", name});
                     any = true;
