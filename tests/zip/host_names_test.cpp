@@ -11,7 +11,7 @@
 #include "fixtures.h"
 #include "pkunzip/pkunzip.h"
 #include "pkzip/pkzip.h"
-#include "platform/alias.h"
+#include "platform/files/alias.h"
 #include "platform/dos.h"
 #include "platform/drives_fixture.h"
 #include "platform/little_endian.h"

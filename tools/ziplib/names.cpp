@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdint>
 
-#include "platform/alias.h"
+#include "platform/dos.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ Text ShownMemberName(const std::string& name) {
         size_t end = name.find_first_of("/\\", start);
         if (end == std::string::npos) end = name.size();
         std::string component = name.substr(start, end - start);
-        shown += IsNonAsciiUtf8(component) ? AliasWithNumber(component, AliasHash(component)) : PrintableName(component);
+        shown += IsNonAsciiUtf8(component) ? PlainAliasOf(component) : PrintableName(component);
         if (end < name.size()) shown += name[end];
         start = end + 1;
     }
