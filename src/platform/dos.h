@@ -72,6 +72,8 @@ Text HostPathToDos(const std::string& hostPath);
 Text DosPathOfArgument(const std::string& argument, bool newFileAllowed);
 // The DOS name shown for a host name in the given host directory (upper-case 8.3 or alias).
 Text DosNameForHost(const std::string& hostDirectory, const std::string& hostName);
+// The alias a host name gets when no other name of its directory clashes with it.
+Text PlainAliasOf(const std::string& hostName);
 // Where the settings and data files live (the process's working directory).
 std::string WorkingDirectory();
 // Forgets the DOS state and reads the working directory and DRIVES.DAT again (for tests that

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/little_endian.h"
+#include "ziplib/names.h"
 
 namespace {
 
@@ -39,10 +40,9 @@ private:
 }  // namespace
 
 Text ZipMemberLine(std::string_view name, uint32_t size) {
-    Text line(name.substr(0, kZipNameShown));
-    // a control character in a hostile name would split the member list into extra lines
-    for (char& ch : line)
-        if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = '?';
+    // a control character in a hostile name would split the member list into extra lines, and
+    // UTF-8 beyond ASCII is no code page 437: such a component is shown by its alias
+    Text line = ShownMemberName(std::string(name)).substr(0, kZipNameShown);
     line.resize(kZipNameShown, ' ');
     line += ' ';
     line += std::to_string(size);

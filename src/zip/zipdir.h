@@ -26,7 +26,8 @@ struct ZipDirectory {
 // Reads up to length bytes at offset into out; false when nothing could be read.
 using ZipReadFunction = std::function<bool(int64_t offset, int64_t length, std::string& out)>;
 
-// The member line: the name cut or padded to 12 columns, a blank and the size, cut to 21.
+// The member line: the name as shown (ShownMemberName) cut or padded to 12 columns, a blank
+// and the size, cut to 21.
 Text ZipMemberLine(std::string_view name, uint32_t size);
 // The size shown in a member line (the digits after column 13).
 int64_t ZipMemberLineSize(const Text& line);

@@ -117,10 +117,10 @@ TEST_F(Scanner, HiddenDirectoriesAreLeftOutWithAllTheyHold) {
 
 // Stands in for a file system mounted at g_mountPoint.
 std::string g_mountPoint;
-dev_t FakeMounts(const std::string& hostPath, const struct stat& st) {
+uint64_t FakeMounts(const std::string& hostPath, uint64_t device) {
     bool below = hostPath.compare(0, g_mountPoint.size(), g_mountPoint) == 0 &&
                  (hostPath.size() == g_mountPoint.size() || hostPath[g_mountPoint.size()] == '/');
-    return below ? st.st_dev + 1 : st.st_dev;
+    return below ? device + 1 : device;
 }
 
 TEST_F(Scanner, AMountPointIsListedButItsFileSystemIsNotEntered) {

@@ -308,3 +308,35 @@ TEST_F(ZipSession, TheViewerNamesTheMemberUnderTheBarAndTheWheelMovesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long name and a UTF-8 name zipped up from the file list, where they show as aliases, are
+// stored under their host names; the viewer lists them in its 12 columns (the UTF-8 one by the
+// alias the file list shows) and Un ZIP (Tag) re-creates the tagged one under its host name.
+TEST_F(ZipSession, ZipUpKeepsHostNamesAndUnZipTagRecreatesThem) {
+    const std::string japanese = "\xE5\xA0\xB1\xE5\x91\x8A\xE6\x9B\xB8.txt";
+    for (const std::string& name : {std::string("Quarterly report.xlsx"), japanese})
+        WriteFile(c / ("DL/" + name), "contents of " + name + "\n");
+    std::filesystem::create_directories(d / "BACKUP");
+    Run(std::string(kOpenDl) + "key +\nkey Z\nkey Enter\ntype myfiles\nkey Enter\nkey Enter\n"
+                               "key d\nkey Down\nkey Enter\nkey Tab\n");
+    const std::string archive = d / "BACKUP/MYFILES.ZIP";
+    ASSERT_TRUE(Exists(archive));
+    ZipDirectory dir = ReadZipDirectoryFromBytes(ReadFile(archive));
+    ASSERT_EQ(dir.count, 2);
+    EXPECT_EQ(dir.names[1], "Quarterly report.xlsx");
+    EXPECT_EQ(dir.names[2], japanese);
+
+    std::filesystem::remove_all(c / "DL");
+    std::filesystem::create_directories(c / "DL");
+    std::filesystem::copy_file(archive, c / "DL/MYFILES.ZIP");
+    Run(std::string(kOpenDl) + "key +\nkey Z\nkey Down\nkey Down\nkey Enter\n"  // Un ZIP (Tag)
+        "title T.TXT\nkey Down\ntitle T.TXT\nkey Enter\nkey U\nkey Enter\nkey d\nkey Enter\nkey Tab\n");
+    const std::string shown = "DOS Directory/File Utility - " + c / "DL/MYFILES.ZIP: ";
+    EXPECT_EQ(ReadFile(work / "T.TXT"), shown + "Quarterly re\n" + shown + "~PP8.TXT\n");
+    EXPECT_EQ(ReadFile(d / japanese), "contents of " + japanese + "\n");
+    EXPECT_FALSE(Exists(d / "Quarterly report.xlsx"));
+}
+
+}  // namespace

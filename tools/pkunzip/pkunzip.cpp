@@ -177,7 +177,7 @@ void List(const std::vector<const ArchiveMember*>& members, const Options& o) {
         snprintf(line, sizeof line, "%8llu  %-7s %7llu  %3d%%  %s  %08x  ", (unsigned long long)m->size,
                  MethodText(m->method), (unsigned long long)m->compressedSize, SavedPercent(m->size, m->compressedSize),
                  DateText(m->dosDateTime).c_str(), unsigned(m->crc));
-        ToolPrint(line + PrintableName(m->name));
+        ToolPrint(line + ToolShownName(m->name));
         total += m->size;
         totalCompressed += m->compressedSize;
     }
@@ -196,9 +196,9 @@ int Test(const ArchiveFile& file, OtherMethods& others, const std::vector<const 
         if (IsDirectoryMember(m->name)) continue;
         std::string problem = ReadMember(file, others, *m, discard);
         if (problem.empty()) {
-            ToolPrint("  Testing: " + PrintableName(m->name) + "   OK");
+            ToolPrint("  Testing: " + ToolShownName(m->name) + "   OK");
         } else {
-            ToolPrint("  Testing: " + PrintableName(m->name) + "   PKUNZIP: Warning! file " + problem);
+            ToolPrint("  Testing: " + ToolShownName(m->name) + "   PKUNZIP: Warning! file " + problem);
             ++errors;
         }
     }
@@ -243,7 +243,7 @@ int Extract(const ArchiveFile& file, OtherMethods& others, const std::vector<con
     for (const ArchiveMember* m : members) {
         std::vector<std::string> parts;
         if (!SafeMemberPath(m->name, parts)) {
-            ToolPrint("  PKUNZIP: Refused: " + PrintableName(m->name) + " (its path leaves the destination)");
+            ToolPrint("  PKUNZIP: Refused: " + ToolShownName(m->name) + " (its path leaves the destination)");
             problem(1);
             continue;
         }
@@ -251,7 +251,7 @@ int Extract(const ArchiveFile& file, OtherMethods& others, const std::vector<con
         if (IsDirectoryMember(m->name)) {
             if (o.directories) {
                 if (!MakeDirectoriesBelow(destination, Joined(parts, parts.size()))) {
-                    ToolPrint("  PKUNZIP: Cannot create directory " + PrintableName(m->name));
+                    ToolPrint("  PKUNZIP: Cannot create directory " + ToolShownName(m->name));
                     problem(1);
                 }
             }
@@ -260,12 +260,12 @@ int Extract(const ArchiveFile& file, OtherMethods& others, const std::vector<con
         if (!o.directories) parts.erase(parts.begin(), parts.end() - 1);
         const std::string dir = Joined(parts, parts.size() - 1);
         if (!MakeDirectoriesBelow(destination, dir)) {
-            ToolPrint("  PKUNZIP: Cannot create the directory of " + PrintableName(m->name));
+            ToolPrint("  PKUNZIP: Cannot create the directory of " + ToolShownName(m->name));
             problem(1);
             continue;
         }
         const std::string target = Joined(parts, parts.size());
-        const Text shownName = target;
+        const Text shownName = ToolShownName(target);
         const EntryKind kind = EntryKindBelow(destination, target);
         const bool exists = kind != EntryKind::None;
         if (kind == EntryKind::Directory) {
@@ -280,7 +280,7 @@ int Extract(const ArchiveFile& file, OtherMethods& others, const std::vector<con
         }
         std::string why = WriteMember(file, others, *m, destination, dir, target);
         if (!why.empty()) {
-            ToolPrint("  PKUNZIP: Warning! " + PrintableName(m->name) + " " + why + "; not extracted");
+            ToolPrint("  PKUNZIP: Warning! " + ToolShownName(m->name) + " " + why + "; not extracted");
             problem(why == "cannot be written" ? 1 : 3);
             continue;
         }
@@ -361,7 +361,7 @@ int RunPkunzip(const TextArray& arguments) {
     for (size_t i = 0; i < dir.members.size(); ++i)
         if (choice.chosen[i]) members.push_back(&dir.members[i]);
     for (const std::string& missing : choice.unmatched)
-        ToolPrint("  PKUNZIP: Warning! file " + PrintableName(missing) + " not found in the archive");
+        ToolPrint("  PKUNZIP: Warning! file " + ToolShownName(missing) + " not found in the archive");
     int result = choice.unmatched.empty() ? 0 : 1;
     OtherMethods others(archivePath);
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/dos.h"
@@ -27,8 +29,13 @@ struct Options {
 };
 
 struct Input {
-    Text path;    // DOS path of the file
-    Text member;  // name stored in the archive
+    Text path;           // DOS path of the file
+    std::string member;  // name stored in the archive
+};
+
+struct ReportLine {
+    const char* verb;  // "Adding", "Updating", "Deleting"
+    std::string member;
 };
 
 void ParseOption(const Text& option, Options& o) {
@@ -47,13 +54,49 @@ void ParseOption(const Text& option, Options& o) {
     else ToolPrint("  PKZIP: Warning! unknown option " + option + " ignored");
 }
 
-// The stored name of a file argument: its last component, or with -p its relative path.
-Text MemberNameFor(const Text& argument, const Options& o) {
-    Text name = argument;
-    if (!o.keepPaths || name.find(':') != Text::npos || (!name.empty() && (name[0] == '\\' || name[0] == '/')))
-        name = ToolBaseName(argument);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return ToolStoredName(name);
+// Whether a host name can be stored as one component of a member name: a backslash would be
+// read as a directory separator by DOS and Windows extractors.
+bool StorableComponent(const std::string& hostName) {
+    return !hostName.empty() && hostName != "." && hostName != ".." && hostName.find('\\') == std::string::npos;
+}
+
+// A file's or directory's name in the archive: its host name, or its DOS name when the host
+// name cannot be stored.
+std::string StoredComponent(const std::string& hostName, const Text& dosName) {
+    if (StorableComponent(hostName)) return hostName;
+    Text upper = dosName;
+    UpperCaseText(upper);
+    return upper;
+}
+
+// The host name of what a DOS path names, as stored.
+std::string StoredComponentOf(const Text& dosPath) {
+    std::string hostName;
+    int directory = dosPath.empty() ? -1 : OpenDirectoryOf(dosPath, hostName);
+    if (directory >= 0) CloseHandle(directory);
+    return StoredComponent(directory >= 0 ? hostName : std::string(), ToolBaseName(dosPath));
+}
+
+// The stored name of a file argument: the file's host name; with -p the host names of the
+// directories a relative argument names come before it. Only what follows the last ".." is
+// kept, so no stored name climbs out of the directory it is extracted into.
+Text MemberNameFor(const Text& argument, const std::string& fileName, const Options& o) {
+    const bool absolute = argument.find(':') != Text::npos || argument.empty() || argument[0] == '\\' ||
+                          argument[0] == '/';
+    if (!o.keepPaths || absolute) return fileName;
+    const Text dirPart = argument.substr(0, argument.size() - ToolBaseName(argument).size());
+    Text stored;
+    size_t start = 0;
+    while (start < dirPart.size()) {
+        size_t end = dirPart.find_first_of("\\/", start);
+        if (end == Text::npos) end = dirPart.size();
+        const Text component = dirPart.substr(start, end - start);
+        if (component == "..") stored.clear();
+        else if (!component.empty() && component != ".")
+            stored += StoredComponentOf(ToolFilePath(dirPart.substr(0, end), false)) + "/";
+        start = end + 1;
+    }
+    return stored + fileName;
 }
 
 // Expands one file argument (which may hold * and ? in its last component) by the DOS search,
@@ -65,21 +108,73 @@ void ExpandArgument(const Text& argument, const Options& o, std::vector<Input>& 
         Text path = ToolFilePath(argument, false);
         FileFacts facts;
         if (path.empty() || !GetFileFacts(path, facts) || facts.directory) missing.push_back(argument);
-        else inputs.push_back({path, MemberNameFor(argument, o)});
+        else inputs.push_back({path, MemberNameFor(argument, StoredComponentOf(path), o)});
         return;
     }
     Text dirPart = argument.substr(0, argument.size() - base.size());
     Text directory = dirPart.empty() ? ToolCurrentDirectory() : ToolFilePath(dirPart, false);
     size_t before = inputs.size();
-    std::vector<std::pair<Text, Text>> found;  // stored name, DOS path
+    std::vector<std::pair<std::string, Text>> found;  // stored name, DOS path
     if (!directory.empty())
         SearchFiles(JoinDosPath(directory, base), false, [&](const FoundFile& f) {
-            found.push_back({ToolFoundName(f.hostName, f.dosName), JoinDosPath(directory, f.dosName)});
+            found.push_back({StoredComponent(f.hostName, f.dosName), JoinDosPath(directory, f.dosName)});
             return true;
         });
     std::sort(found.begin(), found.end());
-    for (auto& [shown, path] : found) inputs.push_back({path, MemberNameFor(dirPart + shown, o)});
+    for (auto& [name, path] : found) inputs.push_back({path, MemberNameFor(argument, name, o)});
     if (inputs.size() == before) missing.push_back(argument);
+}
+
+// Whether a member is a file of that host name (the whole name or its last component).
+bool StoredAs(const std::string& member, const std::string& fileName) {
+    return member == fileName || (member.size() > fileName.size() && member[member.size() - fileName.size() - 1] == '/' &&
+                                  member.compare(member.size() - fileName.size(), fileName.size(), fileName) == 0);
+}
+
+// Names beyond ASCII that are UTF-8 are stored as such (bit 11), every other name as its bytes.
+zip_flags_t NameEncoding(const std::string& name) {
+    return IsNonAsciiUtf8(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437;
+}
+
+Text Folded(Text name) {
+    UpperCaseText(name);
+    return name;
+}
+
+// The members of an open archive by their stored bytes. libzip's own lookup compares names as
+// it converts them from code page 437, which would miss a name beyond ASCII stored without the
+// UTF-8 flag.
+struct MemberIndex {
+    std::unordered_map<std::string, zip_uint64_t> exact;
+    std::unordered_multimap<std::string, zip_uint64_t> folded;
+
+    void Add(const std::string& name, zip_uint64_t index) {
+        exact[name] = index;
+        folded.emplace(Folded(name), index);
+    }
+};
+
+MemberIndex IndexMembers(zip_t* za) {
+    MemberIndex members;
+    zip_int64_t count = za == nullptr ? 0 : zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* name = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_RAW)) members.Add(name, zip_uint64_t(i));
+    return members;
+}
+
+// The member a file replaces: the one of its very name, else one whose name differs only in
+// case (stored by an archiver that upper-cases names) when no file of this run has that very
+// name; -1 for none.
+zip_int64_t MemberOfFile(zip_t* za, const MemberIndex& members, const std::string& member,
+                         const std::unordered_set<std::string>& runNames) {
+    auto exact = members.exact.find(member);
+    if (exact != members.exact.end()) return zip_int64_t(exact->second);
+    auto [from, to] = members.folded.equal_range(Folded(member));
+    for (auto it = from; it != to; ++it) {
+        const char* name = zip_get_name(za, it->second, ZIP_FL_ENC_RAW);
+        if (name != nullptr && runNames.count(name) == 0) return zip_int64_t(it->second);
+    }
+    return -1;
 }
 
 // The archive through the platform's file services; nullptr when libzip cannot open it.
@@ -150,35 +245,43 @@ int RunPkzip(const TextArray& arguments) {
     }
     ToolPrint("");
     ToolPrint((archiveExists && !archiveFacts.directory ? "  Updating ZIP: " : "  Creating ZIP: ") + archiveArg);
-    for (const Text& m : missing) ToolPrint("  PKZIP: Warning! file " + PrintableName(m) + " not found");
+    for (const Text& m : missing) ToolPrint("  PKZIP: Warning! file " + ToolShownName(m) + " not found");
 
-    TextArray report;
-    std::vector<Text> added;
+    std::vector<ReportLine> report;
     int problems = 0;
 
     if (o.action == Action::Delete) {
         for (const Text& spec : names) {
             bool any = false;
+            // a file named by its DOS name (its alias) is stored under its host name
+            const Text path = spec.find_first_of("*?") == Text::npos ? ToolFilePath(spec, false) : Text();
+            FileFacts facts;
+            const std::string fileName =
+                !path.empty() && GetFileFacts(path, facts) && !facts.directory ? StoredComponentOf(path) : std::string();
             zip_int64_t count = zip_get_num_entries(za, 0);
             for (zip_int64_t i = 0; i < count; ++i) {
                 const char* name = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_RAW);
-                if (name != nullptr && MemberSpecMatches(ToolBaseName(spec), name)) {
+                if (name != nullptr && (MemberSpecMatches(ToolBaseName(spec), name) ||
+                                        (!fileName.empty() && StoredAs(name, fileName)))) {
                     zip_delete(za, zip_uint64_t(i));
-                    report.push_back(Text("  Deleting: ") + name);
+                    report.push_back({"Deleting", name});
                     any = true;
                 }
             }
-            if (!any) ToolPrint("  PKZIP: Warning! no member matches " + spec);
+            if (!any) ToolPrint("  PKZIP: Warning! no member matches " + ToolShownName(spec));
         }
     }
+    std::unordered_set<std::string> runNames;
+    for (const Input& in : inputs) runNames.insert(in.member);
+    MemberIndex members = IndexMembers(za);
     for (const Input& in : inputs) {
         FileFacts facts;
         if (!GetFileFacts(in.path, facts)) continue;
         if (archiveExists && SameFile(in.path, archivePath)) {
-            ToolPrint("  PKZIP: Warning! the archive itself is not added: " + in.member);
+            ToolPrint("  PKZIP: Warning! the archive itself is not added: " + ToolShownName(in.member));
             continue;
         }
-        zip_int64_t existing = zip_name_locate(za, in.member.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_RAW);
+        zip_int64_t existing = MemberOfFile(za, members, in.member, runNames);
         if (o.action == Action::Freshen && existing < 0) continue;
         if ((o.action == Action::Update || o.action == Action::Freshen) && existing >= 0) {
             zip_stat_t zs;
@@ -187,19 +290,26 @@ int RunPkzip(const TextArray& arguments) {
                 continue;
         }
         zip_source_t* src = DosFileSource(in.path, nullptr);
-        zip_int64_t index = src == nullptr ? -1
-            : existing >= 0 ? (zip_file_replace(za, zip_uint64_t(existing), src, ZIP_FL_ENC_CP437) == 0 ? existing : -1)
-                            : zip_file_add(za, in.member.c_str(), src, ZIP_FL_ENC_CP437);
+        zip_int64_t index = -1;
+        if (src != nullptr && existing >= 0) {
+            // a member found in other case takes the file's real name
+            const char* old = zip_get_name(za, zip_uint64_t(existing), ZIP_FL_ENC_RAW);
+            bool named = old != nullptr && (in.member == old ||
+                zip_file_rename(za, zip_uint64_t(existing), in.member.c_str(), NameEncoding(in.member)) == 0);
+            if (named && zip_file_replace(za, zip_uint64_t(existing), src, 0) == 0) index = existing;
+        } else if (src != nullptr) {
+            index = zip_file_add(za, in.member.c_str(), src, NameEncoding(in.member));
+        }
+        if (index >= 0) members.Add(in.member, zip_uint64_t(index));
         if (index < 0) {
             if (src != nullptr) zip_source_free(src);
-            ToolPrint("  PKZIP: Cannot add " + PrintableName(in.member) + ": " + zip_strerror(za));
+            ToolPrint("  PKZIP: Cannot add " + ToolShownName(in.member) + ": " + zip_strerror(za));
             ++problems;
             continue;
         }
         zip_set_file_compression(za, zip_uint64_t(index), o.level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                  zip_uint32_t(o.level == 0 ? 0 : o.level));
-        added.push_back(in.member);
-        report.push_back(Text(existing >= 0 ? "  Updating: " : "  Adding: ") + in.member);
+        report.push_back({existing >= 0 ? "Updating" : "Adding", in.member});
     }
 
     if (zip_close(za) != 0) {
@@ -210,17 +320,18 @@ int RunPkzip(const TextArray& arguments) {
 
     // Report with the sizes as written.
     zip_t* written = OpenArchive(archivePath, ZIP_RDONLY, false);
-    for (const Text& line : report) {
-        Text shown = line;
-        Text member = line.substr(line.find(':') + 2);
+    const MemberIndex writtenMembers = IndexMembers(written);
+    for (const ReportLine& line : report) {
+        Text shown = Text("  ") + line.verb + ": " + ToolShownName(line.member);
+        auto at = writtenMembers.exact.find(line.member);
         zip_stat_t zs;
-        if (written != nullptr && line.rfind("  Deleting", 0) != 0 &&
-            zip_stat(written, member.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_RAW, &zs) == 0) {
-            shown.resize(std::max<size_t>(shown.size(), 28), ' ');
+        if (at != writtenMembers.exact.end() && Text(line.verb) != "Deleting" &&
+            zip_stat_index(written, at->second, 0, &zs) == 0) {
+            shown.resize(std::max<size_t>(shown.size() + 1, 28), ' ');
             shown += zs.comp_method == ZIP_CM_STORE ? "Storing, done."
                      : "Deflating (" + PercentText(zs.size, zs.comp_size) + "), done.";
         }
-        ToolPrint(PrintableName(shown));
+        ToolPrint(shown);
     }
     if (written != nullptr) zip_close(written);
     if (report.empty()) ToolPrint("  PKZIP: Nothing to do!");

@@ -187,7 +187,7 @@ int RunPkzipFix(const TextArray& arguments) {
             }
         }
         if (!whole) ++damaged;
-        ToolPrint((whole ? "  Recovered: " : "  Recovered (fails CRC check): ") + PrintableName(members[i].name));
+        ToolPrint((whole ? "  Recovered: " : "  Recovered (fails CRC check): ") + ToolShownName(members[i].name));
     }
     if (za != nullptr) zip_discard(za);
     ToolPrint("  PKZIPFIX: " + std::to_string(members.size()) + " file(s) written to PKFIXED.ZIP" +

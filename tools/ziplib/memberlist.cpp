@@ -127,6 +127,12 @@ MemberChoice ChooseMembers(const std::vector<std::string>& names, const MemberRe
         std::string tail = LastComponent(folded);
         if (tail.size() != folded.size()) last.emplace(tail, i);
         if (folded.size() > 12) prefix.emplace(folded.substr(0, 12), i);
+        // a name beyond ASCII is listed by the viewer as it is shown
+        std::string shown = Folded(ShownMemberName(names[i]));
+        if (shown != folded) {
+            whole.emplace(shown, i);
+            if (shown.size() > 12) prefix.emplace(shown.substr(0, 12), i);
+        }
     }
     TextArray patterns;
     std::vector<bool> patternUsed;

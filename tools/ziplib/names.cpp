@@ -1,6 +1,9 @@
 #include "ziplib/names.h"
 
 #include <cctype>
+#include <cstdint>
+
+#include "platform/dos.h"
 
 namespace {
 
@@ -76,6 +79,46 @@ Text PrintableName(const std::string& name) {
     Text shown = name;
     for (char& c : shown)
         if (IsControl(c)) c = '?';
+    return shown;
+}
+
+bool IsNonAsciiUtf8(const std::string& name) {
+    bool beyondAscii = false;
+    for (size_t i = 0; i < name.size();) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        beyondAscii = true;
+        size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (length == 0 || i + length > name.size()) return false;
+        uint32_t code = c & (0xFF >> (length + 1));
+        for (size_t k = 1; k < length; ++k) {
+            unsigned char next = static_cast<unsigned char>(name[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        // overlong forms, surrogates and code points beyond Unicode are no UTF-8
+        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+            (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return beyondAscii;
+}
+
+Text ShownMemberName(const std::string& name) {
+    Text shown;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        std::string component = name.substr(start, end - start);
+        shown += IsNonAsciiUtf8(component) ? PlainAliasOf(component) : PrintableName(component);
+        if (end < name.size()) shown += name[end];
+        start = end + 1;
+    }
     return shown;
 }
 

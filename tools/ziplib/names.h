@@ -18,6 +18,13 @@ bool MemberSpecMatches(const std::string& spec, const std::string& memberName);
 // A member name as printed: control characters (00h-1Fh, 7Fh) shown as "?", so a hostile
 // name cannot drive the terminal or split a line.
 Text PrintableName(const std::string& name);
+// Whether a name holds bytes beyond ASCII and all of them form valid UTF-8 (such a name is
+// stored with the ZIP language-encoding flag, bit 11).
+bool IsNonAsciiUtf8(const std::string& name);
+// A member name as the text screen shows it: a component that is non-ASCII UTF-8 is shown by
+// its alias (as a host file of that name is listed), control characters as "?"; other bytes
+// are code page 437 as they are.
+Text ShownMemberName(const std::string& name);
 // A path component as created on disk: control characters replaced by "_", so no file is
 // ever created under a name holding one.
 std::string DiskComponent(const std::string& component);

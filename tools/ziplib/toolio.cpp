@@ -72,13 +72,7 @@ Text ToolDataPath(const Text& argument) {
 
 Text ToolCurrentDirectory() { return g_side->hostNames ? HostFilePath(".", false) : CurrentDosDirectory(); }
 
-Text ToolStoredName(const Text& name) {
-    Text stored = name;
-    if (!g_side->hostNames) UpperCaseText(stored);
-    return stored;
-}
-
-Text ToolFoundName(const std::string& hostName, const Text& dosName) { return g_side->hostNames ? hostName : dosName; }
+Text ToolShownName(const std::string& name) { return g_side->hostNames ? PrintableName(name) : ShownMemberName(name); }
 
 Text JoinDosPath(const Text& directory, const Text& name) {
     if (directory.empty() || directory.back() == '\\' || directory.back() == ':') return directory + name;

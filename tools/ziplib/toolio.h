@@ -23,11 +23,9 @@ Text ToolFilePath(const Text& argument, bool newFileAllowed);
 Text ToolDataPath(const Text& argument);
 // The DOS path of the directory a tool writes into when none is named.
 Text ToolCurrentDirectory();
-// A file's name as an archive stores it: run standalone as the host has it, else as its DOS
-// name, in upper case.
-Text ToolStoredName(const Text& name);
-// The name of a file found by a DOS search, as the tool's arguments name files.
-Text ToolFoundName(const std::string& hostName, const Text& dosName);
+// A member or host name as a report line quotes it: on the text screen as ShownMemberName
+// shows it, on stdout as it is (control characters shown as "?").
+Text ToolShownName(const std::string& name);
 // A DOS directory path and a name below it.
 Text JoinDosPath(const Text& directory, const Text& name);
 

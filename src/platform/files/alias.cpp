@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/dos.h"
 #include "platform/textops.h"
 
 namespace {
@@ -151,3 +152,5 @@ std::vector<Text> DosNamesForDirectory(const std::vector<std::string>& hostNames
     }
     return names;
 }
+
+Text PlainAliasOf(const std::string& hostName) { return AliasWithNumber(hostName, AliasHash(hostName)); }
