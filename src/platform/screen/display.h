@@ -38,7 +38,8 @@ struct ScriptedInput {
 };
 
 struct DisplayBackend {
-    // frame: kScreenWidth * kScreenHeight colour numbers
+    // frame: kScreenWidth * kScreenHeight colour numbers, left as they are until the next
+    // Present (a backend may keep the pointer instead of a copy)
     virtual void Present(const uint8_t* frame, const PointerState& pointer) = 0;
     // The next input event; waits up to waitMs for one when none is queued.
     virtual bool PollEvent(InputEvent& out, int waitMs) = 0;
