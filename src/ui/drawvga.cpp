@@ -21,14 +21,20 @@ uint8_t gFont[4096] = {};
 // One glyph table plotter for the whole family: rows of one byte, bit 7 leftmost.
 void PlotGlyphs(const Text& text, int x, int y, int dx, int dy, int colour, const uint8_t* table,
                 int rowsPerGlyph, int rowRepeat) {
+    uint8_t* fb = Framebuffer();
+    const uint8_t ink = static_cast<uint8_t>(colour & 15);
     for (unsigned char code : text) {
         const uint8_t* glyph = table + code * rowsPerGlyph;
         for (int r = 0; r < rowsPerGlyph; ++r) {
             uint8_t bits = glyph[r];
             if (!bits) continue;
-            for (int i = 0; i < 8; ++i)
-                if (bits & (0x80 >> i))
-                    for (int k = 0; k < rowRepeat; ++k) PutPixel(x + i, y + rowRepeat * r + k, colour);
+            for (int i = 0; i < 8; ++i) {
+                if (!(bits & (0x80 >> i)) || x + i < 0 || x + i >= kScreenWidth) continue;
+                for (int k = 0; k < rowRepeat; ++k) {
+                    const int py = y + rowRepeat * r + k;
+                    if (py >= 0 && py < kScreenHeight) fb[py * kScreenWidth + x + i] = ink;
+                }
+            }
         }
         x += dx;
         y += dy;
