@@ -67,6 +67,10 @@ DisplayBackend* DisplayIfOpen();
 // The framebuffer when anything asked for it since the last call (it may have been drawn on),
 // else null: an idle loop's presentation check then needs no comparison of the whole frame.
 const uint8_t* FramebufferIfTouched();
+// The rows [from, to) that may have been written since ForgetTouchedRows (from >= to: none);
+// the presentation forgets them once the presented frame holds all rows as they are.
+void TouchedRows(int& from, int& to);
+void ForgetTouchedRows();
 // The framebuffer's pixels for presenting them; looking does not count as drawing.
 const uint8_t* FramebufferPixels();
 // Presents the screen when it changed since the last presentation; true when it did.

@@ -246,17 +246,20 @@ void LookAtScreen() {
     }
 }
 
-// Whether the two frames differ; the rows between the first and the last that do are noted, so
-// that the presentation following this look copies only those.
+// Whether the two frames differ, looking only at the rows drawn on since they were alike; the
+// rows between the first and the last that differ are noted, so that the presentation
+// following this look copies only those.
 bool DifferingRows(const uint8_t* presented, const uint8_t* now) {
     DisplayCore& c = Core();
     const auto row = [](const uint8_t* frame, int y) { return frame + size_t(y) * kScreenWidth; };
-    int from = 0, to = kScreenHeight;
+    int from = 0, to = 0;
+    TouchedRows(from, to);
     while (from < to && memcmp(row(presented, from), row(now, from), kScreenWidth) == 0) ++from;
     while (to > from && memcmp(row(presented, to - 1), row(now, to - 1), kScreenWidth) == 0) --to;
     c.rowsKnown = true;
     c.differFrom = from;
     c.differTo = to;
+    if (from >= to) ForgetTouchedRows();  // alike again
     return from < to;
 }
 
@@ -297,6 +300,7 @@ bool PresentChanges(DisplayBackend& d) {
                    size_t(to - from) * kScreenWidth);
         frame = c.frame.data();
         c.rowsKnown = false;
+        ForgetTouchedRows();
     }
     d.Present(frame, pointer);
     ++c.presentations;
