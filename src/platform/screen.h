@@ -10,6 +10,8 @@ constexpr int kTextColumns = 80;
 constexpr int kTextRows = 25;
 
 uint8_t* Framebuffer();  // kScreenWidth * kScreenHeight bytes, row-major
+// The same, for drawing that writes rows first..last only (the presentation compares no others).
+uint8_t* FramebufferRows(int first, int last);
 inline void PutPixel(int x, int y, int colour) {
     if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
         Framebuffer()[y * kScreenWidth + x] = static_cast<uint8_t>(colour & 15);

@@ -52,8 +52,9 @@ Text FreeRotationName() {
 }
 
 void LogUserAction(const Text& action) {
-    if (FileExists(kLogSwitchFile) != kTrue || Settings().userName.empty()) return;
-    // a name that is no regular file (a FIFO, a device) switches nothing on
+    // The user name is fixed at start-up; YESLOG.DAT is looked at on every call, by reading it:
+    // a name that is no regular file (a FIFO, a device) switches nothing on.
+    if (Settings().userName.empty()) return;
     Text limitItem;
     if (!ReadFirstItem(kLogSwitchFile, limitItem)) return;
 

@@ -21,14 +21,22 @@ uint8_t gFont[4096] = {};
 // One glyph table plotter for the whole family: rows of one byte, bit 7 leftmost.
 void PlotGlyphs(const Text& text, int x, int y, int dx, int dy, int colour, const uint8_t* table,
                 int rowsPerGlyph, int rowRepeat) {
+    const int glyphRows = rowsPerGlyph * rowRepeat;
+    const int lastStep = dy * std::max<int>(int(text.size()) - 1, 0);
+    uint8_t* fb = FramebufferRows(y + std::min(lastStep, 0), y + std::max(lastStep, 0) + glyphRows - 1);
+    const uint8_t ink = static_cast<uint8_t>(colour & 15);
     for (unsigned char code : text) {
         const uint8_t* glyph = table + code * rowsPerGlyph;
         for (int r = 0; r < rowsPerGlyph; ++r) {
             uint8_t bits = glyph[r];
             if (!bits) continue;
-            for (int i = 0; i < 8; ++i)
-                if (bits & (0x80 >> i))
-                    for (int k = 0; k < rowRepeat; ++k) PutPixel(x + i, y + rowRepeat * r + k, colour);
+            for (int i = 0; i < 8; ++i) {
+                if (!(bits & (0x80 >> i)) || x + i < 0 || x + i >= kScreenWidth) continue;
+                for (int k = 0; k < rowRepeat; ++k) {
+                    const int py = y + rowRepeat * r + k;
+                    if (py >= 0 && py < kScreenHeight) fb[py * kScreenWidth + x + i] = ink;
+                }
+            }
         }
         x += dx;
         y += dy;
@@ -138,7 +146,7 @@ void FillBox(int x1, int y1, int x2, int y2, int colour) {
     x2 = std::min(x2, kScreenWidth - 1);
     y2 = std::min(y2, kScreenHeight - 1);
     if (x1 > x2 || y1 > y2) return;
-    uint8_t* fb = Framebuffer();
+    uint8_t* fb = FramebufferRows(y1, y2);
     for (int y = y1; y <= y2; ++y)
         std::memset(fb + y * kScreenWidth + x1, colour & 15, static_cast<size_t>(x2 - x1 + 1));
 }
@@ -206,7 +214,7 @@ SavedRegion SaveScreenRegion(int x1, int y1, int x2, int y2) {
     } catch (const std::bad_alloc&) {
         FatalError("screen region", "cannot be saved: out of memory");
     }
-    const uint8_t* fb = Framebuffer();
+    const uint8_t* fb = FramebufferRows(region.y1, region.y2);
     for (int y = region.y1; y <= region.y2; ++y)
         std::memcpy(&region.pixels[(y - region.y1) * width], fb + y * kScreenWidth + region.x1, width);
     return region;
@@ -215,7 +223,7 @@ SavedRegion SaveScreenRegion(int x1, int y1, int x2, int y2) {
 void RestoreScreenRegion(SavedRegion& region) {
     if (region.x2 >= region.x1 && !region.pixels.empty()) {
         const size_t width = static_cast<size_t>(region.x2 - region.x1 + 1);
-        uint8_t* fb = Framebuffer();
+        uint8_t* fb = FramebufferRows(region.y1, region.y2);
         for (int y = region.y1; y <= region.y2; ++y)
             std::memcpy(fb + y * kScreenWidth + region.x1, &region.pixels[(y - region.y1) * width], width);
     }

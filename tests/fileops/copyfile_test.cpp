@@ -94,6 +94,36 @@ TEST_F(CopyFileTest, ErrorNumbers) {
     EXPECT_FALSE(HostExists(d / "B.TXT"));
 }
 
+// A file that came under the destination's name after its directory was read is checked as
+// one the directory shows: never the source itself, never a read-only file.
+TEST_F(CopyFileTest, AFileThatAppearedSinceTheDirectoryWasReadIsChecked) {
+    WriteFile(c / "A.TXT", "a");
+    using Make = void (*)(const std::string& source, const std::string& at);
+    struct Case { const char* what; const char* name; Make make; int number; const char* kept; } cases[] = {
+        {"a second name of the source", "LINK.TXT",
+         [](const std::string& source, const std::string& at) { link(source.c_str(), at.c_str()); }, 86, "a"},
+        {"a read-only file", "LOCKED.TXT",
+         [](const std::string&, const std::string& at) {
+             WriteFile(at, "keep");
+             chmod(at.c_str(), 0444);
+         },
+         87, "keep"},
+        {"a writable file", "OPEN.TXT", [](const std::string&, const std::string& at) { WriteFile(at, "old"); }, 0,
+         "a"},
+    };
+    const struct timeval longAgo[2] = {{700000000, 0}, {700000000, 0}};
+    for (auto& k : cases) {
+        utimes(d.path.c_str(), longAgo);
+        ASSERT_EQ(FileExists(Text("D:\\") + k.name), kFalse) << k.what;  // the directory as read now
+        k.make(c / "A.TXT", d / k.name);
+        ASSERT_TRUE(HostExists(d / k.name)) << k.what;
+        utimes(d.path.c_str(), longAgo);  // and as it looks afterwards
+        EXPECT_EQ(Copy("C:\\A.TXT", Text("D:\\") + k.name), k.number) << k.what;
+        EXPECT_EQ(ReadFile(d / k.name), k.kept) << k.what;
+        EXPECT_EQ(ReadFile(c / "A.TXT"), "a") << k.what;
+    }
+}
+
 TEST_F(CopyFileTest, AnAliasTargetKeepsTheSourceHostName) {
     WriteFile(c / "Quarterly report.xlsx", "numbers");
     const Text alias = DosNameForHost(c.path, "Quarterly report.xlsx");

@@ -4,6 +4,7 @@
 // virtual clock, so every case is exact.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 
 #include "platform/clock.h"
@@ -12,6 +13,7 @@
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/testing.h"
+#include "ui/drawvga.h"
 
 namespace {
 
@@ -187,6 +189,38 @@ TEST_F(PresentationTest, ALoopThatRepaintsTheSamePictureIsIdle) {
         Pass();
     }
     EXPECT_GT(waits, 0);  // its reads may sleep
+}
+
+// The presented frame is the screen as drawn, whichever rows each drawing wrote: a box, text
+// running up or down the screen, a single pixel, a region saved and put back, a box undone.
+TEST_F(PresentationTest, ThePresentedFrameHoldsEveryRowAsDrawn) {
+    platformtest::UseHeadlessScript(std::vector<std::string>(40, "ticks 0"));
+    uint8_t font[4096], before[4096];
+    std::memcpy(before, LoadedFont(), sizeof before);
+    for (size_t i = 0; i < sizeof font; ++i) font[i] = static_cast<uint8_t>(0x81 | (i * 37));
+    LoadFontData(font);  // every glyph row has ink
+    SavedRegion saved;
+    const std::pair<const char*, void (*)(SavedRegion&)> steps[] = {
+        {"a box at the top", [](SavedRegion&) { FillBox(0, 0, 639, 3, 4); }},
+        {"a box at the bottom", [](SavedRegion&) { FillBox(100, 470, 200, 479, 2); }},
+        {"text running down", [](SavedRegion&) { PlotGlyphs16("ABC", 300, 200, 8, 40, 15); }},
+        {"text running up", [](SavedRegion&) { PlotGlyphs16("XYZ", 50, 400, 8, -60, 14); }},
+        {"a pixel", [](SavedRegion&) { PutPixel(5, 240, 9); }},
+        {"a region saved and covered", [](SavedRegion& r) {
+             r = SaveScreenRegion(280, 190, 340, 300);
+             FillBox(280, 190, 340, 300, 1);
+         }},
+        {"the region put back", [](SavedRegion& r) { RestoreScreenRegion(r); }},
+        {"the top box undone", [](SavedRegion&) { FillBox(0, 0, 639, 3, 0); }},
+    };
+    for (const auto& [what, draw] : steps) {
+        draw(saved);
+        Pass();
+        ASSERT_NE(platformtest::LastPresentedFrame(), nullptr);
+        EXPECT_EQ(memcmp(platformtest::LastPresentedFrame(), FramebufferPixels(), size_t(kScreenWidth) * kScreenHeight), 0)
+            << what;
+    }
+    LoadFontData(before);
 }
 
 }  // namespace

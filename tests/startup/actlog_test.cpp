@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/testing.h"
 #include "platform/screen.h"
@@ -137,6 +138,28 @@ TEST_F(ActivityLog, UnwritableLogIsFatal) {
     Write("YESLOG.DAT", "50");
     std::filesystem::create_directory(World() / "USERS.LOG");  // no file can be appended to
     EXPECT_EXIT(LogUserAction("User Logged Off"), ExitedNonZero, "USERS.LOG");
+}
+
+TEST_F(ActivityLog, ItsFilesAreFoundUnderAnySpelling) {
+    Write("yeslog.dat", "50");
+    Write("users.log", "MENU 03-05-93 14:00:00 Started\r\n");
+    LogUserAction("User Logged Off");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"users.log", "yeslog.dat"}));
+    EXPECT_EQ(Read("users.log"), std::string("MENU 03-05-93 14:00:00 Started\r\n") + kExampleLine + "\r\n");
+}
+
+TEST_F(ActivityLog, YeslogThatIsNoRegularFileSwitchesNothingOn) {
+    ASSERT_EQ(mkfifo((World() / "YESLOG.DAT").c_str(), 0644), 0);
+    LogUserAction("User Logged Off");
+    EXPECT_EQ(Files(), std::vector<std::string>{"YESLOG.DAT"});
+}
+
+TEST_F(ActivityLog, ReadOnlyLogIsFatalAndKeptAsItWas) {
+    Write("YESLOG.DAT", "50");
+    Write("USERS.LOG", "MENU 03-05-93 14:00:00 Started\r\n");
+    chmod((World() / "USERS.LOG").c_str(), 0444);  // refused to every user, root included
+    EXPECT_EXIT(LogUserAction("User Logged Off"), ExitedNonZero, "USERS.LOG");
+    EXPECT_EQ(Read("USERS.LOG"), "MENU 03-05-93 14:00:00 Started\r\n");
 }
 
 TEST_F(ActivityLog, LogOffWithoutLogWritesOnlyEndDat) {

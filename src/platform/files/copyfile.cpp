@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,8 +40,9 @@ bool DiskFullErrno(int e) { return e == ENOSPC || e == EDQUOT || e == EFBIG; }
 // file whose name is the alias of its source keeps the source's host name, so that "Quarterly
 // report.xlsx" arrives under that name and not as QUAR~K3Z.XLS, unless the destination already
 // holds a file of that host name under another DOS name.
-int DestinationHostPath(const std::string& sourceHost, const Text& dest, std::string& destHost, DosTarget& target) {
-    bool exists = false;
+int DestinationHostPath(const std::string& sourceHost, const Text& dest, std::string& destHost, DosTarget& target,
+                        bool& exists) {
+    exists = false;
     int error = ResolveForCreate(dest, BareName::WorkingDirectory, destHost, exists, &target);
     if (error || exists || target.name.empty()) return error;
     size_t slash = sourceHost.rfind('/');
@@ -108,7 +110,8 @@ bool PlainName(const Text& name) {
     return name.find('~') == Text::npos && !ValidUpper83(name).empty();
 }
 
-std::string HostFromFilling(const Text& dest) {
+std::string HostFromFilling(const Text& dest, bool& listed) {
+    listed = false;
     Text dir, name;
     SplitDos(dest, dir, name);
     if (!g_filling.valid || dir != g_filling.dosDir || !PlainName(name)) return {};
@@ -118,6 +121,7 @@ std::string HostFromFilling(const Text& dest) {
         return {};
     }
     auto it = g_filling.hostByDos.find(UpperCased(name));
+    listed = it != g_filling.hostByDos.end();
     return JoinHost(g_filling.hostDir, it != g_filling.hostByDos.end() ? it->second : name);
 }
 
@@ -156,6 +160,27 @@ bool HasHoles(const struct stat& st) {
     return S_ISREG(st.st_mode) && st.st_blocks * 512 < st.st_size;
 }
 
+// Whether the file under the destination's name (if any) may be replaced by a copy of source:
+// 0, or the error that refuses it; absent: nothing is there under the name.
+int CheckReplaceable(const std::string& destHost, const struct stat& sourceStat, const Text& destDos, bool& absent) {
+    struct stat destStat;
+    if (stat(destHost.c_str(), &destStat) != 0) {
+        absent = errno == ENOENT;
+        return 0;  // anything else wrong, the create tells
+    }
+    absent = false;
+    // Truncating the source through a second name would destroy it.
+    if (destStat.st_dev == sourceStat.st_dev && destStat.st_ino == sourceStat.st_ino) return 86;
+    // Nor may one copy replace another made by this run under a different name.
+    auto made = g_created.find(FileIdentity{destStat.st_dev, destStat.st_ino});
+    if (made != g_created.end() && made->second.dosPath != destDos &&
+        made->second.stamp.tv_sec == destStat.st_mtim.tv_sec && made->second.stamp.tv_nsec == destStat.st_mtim.tv_nsec)
+        return 58;
+    // Read-only refuses the create for every user, root included, as on the PC.
+    if (S_ISREG(destStat.st_mode) && HostReadOnly(destHost, destStat)) return 87;
+    return 0;
+}
+
 struct CopyJob {
     int source = -1, dest = -1;
     std::string destHost;
@@ -175,46 +200,47 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
     std::string sourceHost;
     struct stat sourceStat;
     DosTarget from;
-    if (int error = ResolveExisting(sourcePath, BareName::WorkingDirectory, sourceHost, sourceStat, &from)) return error;
+    const ListedFile* bound = nullptr;
+    if (int error = LocateExisting(sourcePath, BareName::WorkingDirectory, sourceHost, from, bound)) return error;
     // reading the source need not stamp it; only its owner may ask that
     source = OpenOnDrive(from.drive, sourceHost, O_RDONLY | O_NOATIME);
     if (source < 0 && errno == EPERM) source = OpenOnDrive(from.drive, sourceHost, O_RDONLY);
-    if (source < 0) return errno == EXDEV ? 53 : DosErrorFromErrno(errno, false);
-    const struct stat found = sourceStat;
+    if (source < 0) {
+        const int openError = errno;
+        if (openError == EXDEV) return 53;
+        // a name that no longer leads to its file fails as the lookup of it would
+        if (stat(sourceHost.c_str(), &sourceStat) != 0) return MissingEntryError(from, bound, errno);
+        return IsBoundFile(bound, sourceStat) ? DosErrorFromErrno(openError, false) : 53;
+    }
     if (fstat(source, &sourceStat) != 0) return DosErrorFromErrno(errno, false);
-    if (sourceStat.st_dev != found.st_dev || sourceStat.st_ino != found.st_ino) return 53;  // replaced meanwhile
+    if (!IsBoundFile(bound, sourceStat)) return 53;  // replaced since the list showed it
     if (S_ISDIR(sourceStat.st_mode)) return 53;
 
     if (destPath.empty() || destPath.size() > kMaxDosPath) return 64;
     DosTarget to;
-    destHost = HostFromFilling(destPath);
+    bool listed = false;  // the destination directory shows a file of that name
+    destHost = HostFromFilling(destPath, listed);
     if (!destHost.empty()) {
         to.drive = DriveHoldingHostPath(destHost);
-    } else if (int error = DestinationHostPath(sourceHost, destPath, destHost, to)) {
+    } else if (int error = DestinationHostPath(sourceHost, destPath, destHost, to, listed)) {
         return error;
     }
     if (destHost.empty()) return 76;
     const Text destDos = UpperCased(destPath);
-    struct stat destStat;
-    bool fresh = false;  // nothing of that name yet
-    if (stat(destHost.c_str(), &destStat) != 0) {
-        fresh = errno == ENOENT;
-    } else {
-        // Truncating the source through a second name would destroy it.
-        if (destStat.st_dev == sourceStat.st_dev && destStat.st_ino == sourceStat.st_ino) return 86;
-        // Nor may one copy replace another made by this run under a different name.
-        auto made = g_created.find(FileIdentity{destStat.st_dev, destStat.st_ino});
-        if (made != g_created.end() && made->second.dosPath != destDos &&
-            made->second.stamp.tv_sec == destStat.st_mtim.tv_sec && made->second.stamp.tv_nsec == destStat.st_mtim.tv_nsec)
-            return 58;
-        // Read-only refuses the create for every user, root included, as on the PC.
-        if (S_ISREG(destStat.st_mode) && HostReadOnly(destHost, destStat)) return 87;
+    // A name the directory does not show is created outright; O_EXCL makes sure that it is new,
+    // so that the file has no old attributes to drop. Anything found under the name is checked
+    // before it is truncated.
+    bool fresh = false;
+    if (!listed) {
+        dest = OpenOnDrive(to.drive, destHost, O_WRONLY | O_CREAT | O_EXCL | O_TRUNC, 0666);
+        fresh = dest >= 0;
     }
-    // A file this open itself creates has no old attributes to drop; O_EXCL makes sure of it.
-    dest = OpenOnDrive(to.drive, destHost, O_WRONLY | O_CREAT | O_TRUNC | (fresh ? O_EXCL : 0), 0666);
-    if (dest < 0 && fresh && errno == EEXIST) {
-        fresh = false;
-        dest = OpenOnDrive(to.drive, destHost, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (listed || (dest < 0 && errno == EEXIST)) {
+        bool absent = false;
+        if (int error = CheckReplaceable(destHost, sourceStat, destDos, absent)) return error;
+        dest = OpenOnDrive(to.drive, destHost, O_WRONLY | O_CREAT | O_TRUNC | (absent ? O_EXCL : 0), 0666);
+        fresh = absent && dest >= 0;
+        if (dest < 0 && absent && errno == EEXIST) dest = OpenOnDrive(to.drive, destHost, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     }
     if (dest < 0) {
         int e = errno;
@@ -344,11 +370,23 @@ void CopyJob::Finish() {
 }  // namespace
 
 int32_t FreeWorkingMemory() {
+    // A run of copies asks once a file. A measurement far above what a copy buffer needs holds
+    // for a tenth of a second; anything near that need is measured again at every call.
+    constexpr int32_t kPlenty = 16 << 20;
+    constexpr long long kHoldNanoseconds = 100'000'000;
+    static int32_t last = 0;
+    static long long measuredAt = 0;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const long long at = now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+    if (last >= kPlenty && at - measuredAt < kHoldNanoseconds) return last;
     struct sysinfo info;
     if (sysinfo(&info) != 0) return INT32_MAX;
     unsigned long long bytes =
         (static_cast<unsigned long long>(info.freeram) + info.bufferram) * info.mem_unit;
-    return bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
+    last = bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
+    measuredAt = at;
+    return last;
 }
 
 void BeginCopyRun() {

@@ -12,12 +12,17 @@ namespace {
 
 int32_t DiskBytes(const Text& drive, bool free) {
     SetLastErrorNumber(0);
-    int d = ReadyDriveIndex(drive);
-    if (d < 0) return 0;
     DosState& s = Dos();
+    int d = drive.empty() ? s.currentDrive : DriveIndexOf(drive);
+    if (d < 0 || !s.drives.Mapped(d)) {
+        SetLastErrorNumber(77);
+        return 0;
+    }
+    // through "/." the call fails unless the root is a directory; what failed is asked only then
     struct statvfs v;
-    if (statvfs(s.drives.root[d].c_str(), &v) != 0) {
-        SetLastErrorNumber(DosErrorFromErrno(errno, true));
+    if (statvfs(JoinHost(s.drives.root[d], ".").c_str(), &v) != 0) {
+        int hostError = errno;
+        SetLastErrorNumber(IsHostDirectory(s.drives.root[d]) ? DosErrorFromErrno(hostError, true) : 71);
         return 0;
     }
     unsigned long long unit = v.f_frsize ? v.f_frsize : v.f_bsize;

@@ -56,6 +56,16 @@ int Search(const Text& spec, bool withDetails, bool bind, const std::function<bo
     int error = ResolveDosParent(spec, t, BareName::WorkingDirectory);
     if (error) return error;
     if (t.name.empty()) return 0;
+    if (!bind && !HasWildcards(t.name) && IsPlainWorkingName(t)) {
+        // a link counts as the file it leads to, as below
+        const std::string path = JoinHost(t.dir, t.name);
+        struct stat st;
+        if (fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if ((!S_ISLNK(st.st_mode) || stat(path.c_str(), &st) == 0) && S_ISREG(st.st_mode))
+                found(FoundFile{t.dir, t.name, t.name, withDetails ? &st : nullptr});
+            return 0;
+        }
+    }
     int hostError = 0;
     auto listing = GetDirectoryListing(t.dir, hostError);
     if (!listing) return DriveErrorFromErrno(t.drive, hostError);

@@ -180,25 +180,56 @@ int HostPathOfLast(const DosTarget& t, std::string& hostPath, bool& exists, cons
 
 }  // namespace
 
+namespace {
+
+// 0 with the host path of an existing entry (and the file bound to its name), else 53.
+int LocateTarget(const DosTarget& t, std::string& hostPath, const ListedFile*& bound) {
+    bound = nullptr;
+    bool exists = false;
+    int error = HostPathOfLast(t, hostPath, exists, &bound);
+    if (error) return error;
+    return exists ? 0 : 53;
+}
+
+}  // namespace
+
+bool IsPlainWorkingName(const DosTarget& t) {
+    return t.drive < 0 && !t.name.empty() && ValidUpper83(t.name) == t.name;
+}
+
+int LocateExisting(const Text& dosPath, BareName bare, std::string& hostPath, DosTarget& target,
+                   const ListedFile*& bound, bool checkLength) {
+    bound = nullptr;
+    int error = ResolveDosParent(dosPath, target, bare, checkLength);
+    return error ? error : LocateTarget(target, hostPath, bound);
+}
+
+int MissingEntryError(const DosTarget& target, const ListedFile* bound, int hostError) {
+    if (bound && hostError == ENOENT) return 53;
+    return target.name.empty() ? DriveErrorFromErrno(target.drive, hostError) : DosErrorFromErrno(hostError, false);
+}
+
+bool IsBoundFile(const ListedFile* bound, const struct stat& st) {
+    return !bound || (bound->device == st.st_dev && bound->inode == st.st_ino);
+}
+
 int ResolveExisting(const Text& dosPath, BareName bare, std::string& hostPath, struct stat& st,
                     DosTarget* target, bool checkLength) {
     DosTarget t;
     int error = ResolveDosParent(dosPath, t, bare, checkLength);
     if (error) return error;
     std::string found;
-    bool exists = false;
-    const ListedFile* bound = nullptr;
-    error = HostPathOfLast(t, found, exists, &bound);
-    if (error) return error;
-    if (!exists) return 53;
-    // every component was checked on the way; what is opened later is resolved beneath the root
-    if (stat(found.c_str(), &st) != 0) {
-        int hostError = errno;
-        if (bound && hostError == ENOENT) return 53;
-        return t.name.empty() ? DriveErrorFromErrno(t.drive, hostError) : DosErrorFromErrno(hostError, false);
+    if (IsPlainWorkingName(t) && stat(JoinHost(t.dir, t.name).c_str(), &st) == 0) {
+        found = JoinHost(t.dir, t.name);
+    } else {
+        const ListedFile* bound = nullptr;
+        error = LocateTarget(t, found, bound);
+        if (error) return error;
+        // every component was checked on the way; what is opened later is resolved beneath the root
+        if (stat(found.c_str(), &st) != 0) return MissingEntryError(t, bound, errno);
+        // the name no longer denotes the file that was listed under it
+        if (!IsBoundFile(bound, st)) return 53;
     }
-    // the name no longer denotes the file that was listed under it
-    if (bound && (bound->device != st.st_dev || bound->inode != st.st_ino)) return 53;
     hostPath = std::move(found);
     if (target) *target = std::move(t);
     return 0;

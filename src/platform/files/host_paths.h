@@ -27,6 +27,18 @@ int ResolveDosParent(const Text& dosPath, DosTarget& out, BareName bare, bool ch
 // the last component does not exist, 76 when the path does. st receives its stat (links followed).
 int ResolveExisting(const Text& dosPath, BareName bare, std::string& hostPath, struct stat& st,
                     DosTarget* target = nullptr, bool checkLength = true);
+// A plain upper-case 8.3 name in the working directory is its own host name whenever an entry
+// of that spelling is there (no other spelling can take the DOS name from it): such an entry is
+// found without reading the directory, which is read only when it is not there.
+bool IsPlainWorkingName(const DosTarget& t);
+// ResolveExisting without its stat, for a caller that opens the entry and checks what it opened:
+// the host path, the target and the listed file bound to the name (nullptr when none is).
+int LocateExisting(const Text& dosPath, BareName bare, std::string& hostPath, DosTarget& target,
+                   const ListedFile*& bound, bool checkLength = true);
+// The error ResolveExisting reports when the located entry cannot be reached (hostError).
+int MissingEntryError(const DosTarget& target, const ListedFile* bound, int hostError);
+// Whether st is the file bound to the name (always, when no file is bound).
+bool IsBoundFile(const ListedFile* bound, const struct stat& st);
 // ResolveExisting for a DOS call on an entry (a bare name is in the working directory):
 // false, with the DOS error as the last error number, when it cannot be found.
 bool ResolveExistingForCall(const Text& dosPath, std::string& hostPath, struct stat& st);

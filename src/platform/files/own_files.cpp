@@ -24,17 +24,15 @@ OwnFile ReadOpened(int fd, std::string& content, size_t limit) {
         if (n == 0) return OwnFile::Read;
         content.append(buffer, size_t(n));
         if (content.size() > limit) return OwnFile::TooLarge;  // it grows while being read
+        // a short read that reaches the size the file had is its end (pseudo files show none)
+        if (st.st_size > 0 && size_t(n) < sizeof buffer && content.size() >= uint64_t(st.st_size))
+            return OwnFile::Read;
     }
 }
 
-}  // namespace
-
-OwnFile ReadRegularFile(const std::string& hostPath, std::string& content, size_t limit) {
-    content.clear();
-    struct stat st;
-    if (stat(hostPath.c_str(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? OwnFile::Missing : OwnFile::Unreadable;
-    // Opening a FIFO for reading waits for a writer, so nothing but a regular file is opened.
+// A file found by its stat (st): nothing but a regular file is opened, since opening a FIFO for
+// reading waits for a writer.
+OwnFile ReadFound(const std::string& hostPath, const struct stat& st, std::string& content, size_t limit) {
     if (!S_ISREG(st.st_mode)) return OwnFile::NotAFile;
     int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? OwnFile::Missing : OwnFile::Unreadable;
@@ -44,6 +42,16 @@ OwnFile ReadRegularFile(const std::string& hostPath, std::string& content, size_
     return result;
 }
 
+}  // namespace
+
+OwnFile ReadRegularFile(const std::string& hostPath, std::string& content, size_t limit) {
+    content.clear();
+    struct stat st;
+    if (stat(hostPath.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? OwnFile::Missing : OwnFile::Unreadable;
+    return ReadFound(hostPath, st, content, limit);
+}
+
 OwnFile ReadOwnFile(const Text& name, std::string& content, size_t limit) {
     content.clear();
     std::string host;
@@ -51,7 +59,7 @@ OwnFile ReadOwnFile(const Text& name, std::string& content, size_t limit) {
     int error = ResolveExisting(name, BareName::WorkingDirectory, host, st);
     if (error == 53 || error == 76) return OwnFile::Missing;
     if (error) return OwnFile::Unreadable;
-    return ReadRegularFile(host, content, limit);
+    return ReadFound(host, st, content, limit);
 }
 
 const char* OwnFileProblem(OwnFile result) {

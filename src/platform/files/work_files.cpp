@@ -57,9 +57,24 @@ int OpenForWriting(const Text& path, int flags, bool replacing, int& fd) {
     std::string host;
     bool exists = false;
     DosTarget t;
-    int error = ResolveForCreate(path, BareName::WorkingDirectory, host, exists, &t);
+    int error = ResolveDosParent(path, t, BareName::WorkingDirectory);
     if (error) return error;
     struct stat st;
+    if (!(flags & O_TRUNC) && IsPlainWorkingName(t)) {
+        // the program's own file, there under its own name: opened without a create, and kept
+        // only when it is writable (nothing is written before that is known)
+        fd = open(JoinHost(t.dir, t.name).c_str(), flags | O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            if (fstat(fd, &st) == 0 && OwnerWritable(st)) {
+                if (!S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+                return 0;
+            }
+            close(fd);
+            fd = -1;
+        }
+    }
+    error = ResolveForCreate(path, BareName::WorkingDirectory, host, exists, &t);
+    if (error) return error;
     if (exists && stat(host.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return 75;
         if (!OwnerWritable(st)) return replacing ? 87 : 75;

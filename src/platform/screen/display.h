@@ -38,7 +38,8 @@ struct ScriptedInput {
 };
 
 struct DisplayBackend {
-    // frame: kScreenWidth * kScreenHeight colour numbers
+    // frame: kScreenWidth * kScreenHeight colour numbers, left as they are until the next
+    // Present (a backend may keep the pointer instead of a copy)
     virtual void Present(const uint8_t* frame, const PointerState& pointer) = 0;
     // The next input event; waits up to waitMs for one when none is queued.
     virtual bool PollEvent(InputEvent& out, int waitMs) = 0;
@@ -66,6 +67,10 @@ DisplayBackend* DisplayIfOpen();
 // The framebuffer when anything asked for it since the last call (it may have been drawn on),
 // else null: an idle loop's presentation check then needs no comparison of the whole frame.
 const uint8_t* FramebufferIfTouched();
+// The rows [from, to) that may have been written since ForgetTouchedRows (from >= to: none);
+// the presentation forgets them once the presented frame holds all rows as they are.
+void TouchedRows(int& from, int& to);
+void ForgetTouchedRows();
 // The framebuffer's pixels for presenting them; looking does not count as drawing.
 const uint8_t* FramebufferPixels();
 // Presents the screen when it changed since the last presentation; true when it did.

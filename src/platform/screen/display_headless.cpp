@@ -27,7 +27,7 @@ std::vector<ScriptCommand> CheckedCommands(const ParsedScript& parsed, const std
 
 HeadlessBackend::HeadlessBackend(std::string name, std::vector<ScriptCommand> commands, int firstLine,
                                  size_t typedOffset)
-    : name_(std::move(name)), commands_(std::move(commands)), frame_(size_t(kScreenWidth) * kScreenHeight, 0) {
+    : name_(std::move(name)), commands_(std::move(commands)), blank_(size_t(kScreenWidth) * kScreenHeight, 0) {
     while (next_ < commands_.size() && commands_[next_].line < firstLine) ++next_;
     if (next_ < commands_.size() && commands_[next_].line == firstLine &&
         commands_[next_].op == ScriptOp::Type && typedOffset < commands_[next_].text.size())
@@ -35,7 +35,7 @@ HeadlessBackend::HeadlessBackend(std::string name, std::vector<ScriptCommand> co
 }
 
 void HeadlessBackend::Present(const uint8_t* frame, const PointerState& pointer) {
-    std::copy(frame, frame + frame_.size(), frame_.begin());
+    presented_ = frame;
     pointer_ = pointer;
 }
 
@@ -84,7 +84,7 @@ bool HeadlessBackend::Step(InputEvent& out) {
         made = false;
         break;
     case ScriptOp::Shot:
-        if (!WritePngScreenshot(c.text, frame_.data()))
+        if (!WritePngScreenshot(c.text, LastFrame()))
             ScriptError(name_, c.line, "cannot write the screenshot \"" + c.text + "\"");
         made = false;
         break;

@@ -23,7 +23,7 @@ public:
     std::string ResumePosition() override;
     int NextLine() override { return AtEnd() ? 0 : commands_[next_].line; }
 
-    const uint8_t* LastFrame() const { return frame_.data(); }
+    const uint8_t* LastFrame() const { return presented_ ? presented_ : blank_.data(); }
     const PointerState& LastPointer() const { return pointer_; }
 
 private:
@@ -31,7 +31,8 @@ private:
     std::vector<ScriptCommand> commands_;
     size_t next_ = 0;
     size_t typed_ = 0;  // characters of the current `type` already delivered
-    std::vector<uint8_t> frame_;
+    const uint8_t* presented_ = nullptr;  // the caller's, unchanged until its next Present
+    std::vector<uint8_t> blank_;         // before the first
     PointerState pointer_;
 };
 

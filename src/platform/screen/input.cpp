@@ -53,6 +53,9 @@ struct DisplayCore {
     // what the looks at the screen found
     bool mayDiffer = true;        // drawn on since the last comparison with the presented picture
     bool pictureDiffers = false;  // found to differ from it, until the next presentation
+    // the rows holding every difference, when this look compared the frames
+    bool rowsKnown = false;
+    int differFrom = 0, differTo = 0;
     // since the last read of each kind (key, mouse): whether the loop drew, and when that
     // read ended with how many operations done by then
     struct ReadMark {
@@ -229,6 +232,7 @@ namespace {
 // one, and the loop's current pass counts as one that drew.
 void LookAtScreen() {
     DisplayCore& c = Core();
+    c.rowsKnown = false;
     bool drew;
     if (InTextMode()) {
         drew = !SameText(TheTextScreen(), c.textAtLook);
@@ -242,6 +246,23 @@ void LookAtScreen() {
     }
 }
 
+// Whether the two frames differ, looking only at the rows drawn on since they were alike; the
+// rows between the first and the last that differ are noted, so that the presentation
+// following this look copies only those.
+bool DifferingRows(const uint8_t* presented, const uint8_t* now) {
+    DisplayCore& c = Core();
+    const auto row = [](const uint8_t* frame, int y) { return frame + size_t(y) * kScreenWidth; };
+    int from = 0, to = 0;
+    TouchedRows(from, to);
+    while (from < to && memcmp(row(presented, from), row(now, from), kScreenWidth) == 0) ++from;
+    while (to > from && memcmp(row(presented, to - 1), row(now, to - 1), kScreenWidth) == 0) --to;
+    c.rowsKnown = true;
+    c.differFrom = from;
+    c.differTo = to;
+    if (from >= to) ForgetTouchedRows();  // alike again
+    return from < to;
+}
+
 // Whether the picture (the pointer aside) differs from the presented one. Drawing is compared
 // once; a difference found stays known until the next presentation.
 bool PictureChanged(bool text) {
@@ -249,8 +270,7 @@ bool PictureChanged(bool text) {
     if (!c.presented || text != c.presentedText || c.pictureDiffers) return true;
     if (!c.mayDiffer) return false;
     c.mayDiffer = false;
-    c.pictureDiffers = text ? !SameText(TheTextScreen(), c.text)
-                            : memcmp(c.frame.data(), FramebufferPixels(), c.frame.size()) != 0;
+    c.pictureDiffers = text ? !SameText(TheTextScreen(), c.text) : DifferingRows(c.frame.data(), FramebufferPixels());
     return c.pictureDiffers;
 }
 
@@ -274,8 +294,13 @@ bool PresentChanges(DisplayBackend& d) {
         RenderTextScreen(c.text, SystemFont8x16(), c.composed.data());
         frame = c.composed.data();
     } else {
-        memcpy(c.frame.data(), FramebufferPixels(), c.frame.size());
+        const int from = c.rowsKnown ? c.differFrom : 0, to = c.rowsKnown ? c.differTo : kScreenHeight;
+        if (from < to)
+            memcpy(c.frame.data() + size_t(from) * kScreenWidth, FramebufferPixels() + size_t(from) * kScreenWidth,
+                   size_t(to - from) * kScreenWidth);
         frame = c.frame.data();
+        c.rowsKnown = false;
+        ForgetTouchedRows();
     }
     d.Present(frame, pointer);
     ++c.presentations;
@@ -462,6 +487,7 @@ void ResetDisplayCore() {
     c.presentedTick = 0;
     c.mayDiffer = true;
     c.pictureDiffers = false;
+    c.rowsKnown = false;
     for (auto& r : c.reads) r = DisplayCore::ReadMark{};
     c.keptAliveTick = -1;
     c.closeDeferred = false;

@@ -1,5 +1,6 @@
 #include "platform/screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/screen/text_screen.h"
@@ -10,6 +11,12 @@ struct ScreenModes {
     uint8_t framebuffer[kScreenWidth * kScreenHeight] = {};
     bool textMode = false;
     bool handedOut = true;  // the framebuffer may have been written since the last look
+    // rows that may have been written since the presentation last took the frame in
+    int touchedFrom = 0, touchedTo = kScreenHeight;
+    void Touch(int from, int to) {
+        touchedFrom = std::min(touchedFrom, std::max(from, 0));
+        touchedTo = std::max(touchedTo, std::min(to, kScreenHeight));
+    }
 };
 
 ScreenModes& Modes() {
@@ -21,7 +28,24 @@ ScreenModes& Modes() {
 
 uint8_t* Framebuffer() {
     Modes().handedOut = true;
+    Modes().Touch(0, kScreenHeight);
     return Modes().framebuffer;
+}
+
+uint8_t* FramebufferRows(int first, int last) {
+    Modes().handedOut = true;
+    Modes().Touch(first, last + 1);
+    return Modes().framebuffer;
+}
+
+void TouchedRows(int& from, int& to) {
+    from = Modes().touchedFrom;
+    to = Modes().touchedTo;
+}
+
+void ForgetTouchedRows() {
+    Modes().touchedFrom = kScreenHeight;
+    Modes().touchedTo = 0;
 }
 
 const uint8_t* FramebufferIfTouched() {
@@ -39,6 +63,7 @@ bool InTextMode() { return Modes().textMode; }
 
 void EnterGraphicsMode() {
     Modes().textMode = false;
+    Modes().Touch(0, kScreenHeight);
     memset(Modes().framebuffer, 0, sizeof Modes().framebuffer);
 }
 
@@ -51,6 +76,7 @@ void EnterTextMode() {
 }
 
 void ClearScreen() {
+    Modes().Touch(0, kScreenHeight);
     if (!Modes().textMode) memset(Modes().framebuffer, 0, sizeof Modes().framebuffer);
     ClearTextScreen(TheTextScreen());
 }
