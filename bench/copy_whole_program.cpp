@@ -13,25 +13,12 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <random>
 
 #include "program_runs.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteRandomFile(const std::string& path, size_t bytes, unsigned seed) {
-    std::mt19937_64 random(seed);
-    std::vector<uint64_t> block(1 << 17);  // 1 MiB
-    std::ofstream out(path, std::ios::binary);
-    while (bytes > 0) {
-        for (auto& v : block) v = random();
-        size_t n = std::min(bytes, block.size() * sizeof(uint64_t));
-        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n));
-        bytes -= n;
-    }
-}
 
 void Empty(const std::string& dir) {
     std::error_code ec;
@@ -153,13 +140,8 @@ int main(int argc, char** argv) {
     std::ofstream(work + "/YESLOG.DAT") << "1000\r\n";
 
     std::printf("preparing %d small files and a %zu MiB file under %s\n", smallCount, bigMiB, root.c_str());
-    std::mt19937 random(2);
-    for (int i = 0; i < smallCount; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "F%07d.DAT", i);
-        WriteRandomFile(small.fromDir + "/" + name, 1024 + random() % (15 * 1024 + 1), static_cast<unsigned>(i));
-    }
-    WriteRandomFile(big.fromDir + "/BIG.BIN", bigMiB << 20, 1);
+    WriteSmallRandomFiles(small.fromDir, smallCount);
+    WriteRandomBytes(big.fromDir + "/BIG.BIN", bigMiB << 20, 1);
     sync();
 
     bool ok = true;
