@@ -141,23 +141,19 @@ TEST_F(Scanner, AMountPointIsListedButItsFileSystemIsNotEntered) {
 }
 
 // With a mount namespace of its own a child can mount a real file system into the drive.
-TEST_F(Scanner, ARealMountIsNotEntered) {
-    MakeDirs(driveC, {"mnt/stick", "zeta"});
+// Scans C: in a child process after `prepare` (which may _exit with its own status); the
+// child's status comes back in `status`, its sorted scan as the result.
+std::string ScanInChild(const std::string& root, void (*prepare)(const std::string& root), int& status) {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    if (pipe(fds) != 0) return "";
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        int flags = CLONE_NEWNS | (geteuid() == 0 ? 0 : CLONE_NEWUSER);
-        if (unshare(flags) != 0) _exit(77);
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
-        if (mount("none", (driveC / "mnt/stick").c_str(), "tmpfs", 0, nullptr) != 0) _exit(77);
-        if (mkdir((driveC / "mnt/stick/photos").c_str(), 0755) != 0) _exit(3);
+        prepare(root);
         std::string out;
         ScanOptions options;
         options.sorted = true;
-        ScanDirectoryTree(driveC.path, "C:", options, out);
-        umount((driveC / "mnt/stick").c_str());
+        ScanDirectoryTree(root, "C:", options, out);
         ssize_t written = write(fds[1], out.data(), out.size());
         _exit(written == ssize_t(out.size()) ? 0 : 4);
     }
@@ -166,8 +162,21 @@ TEST_F(Scanner, ARealMountIsNotEntered) {
     char buffer[4096];
     for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
     close(fds[0]);
-    int status = 0;
+    status = 0;
     waitpid(pid, &status, 0);
+    return out;
+}
+
+TEST_F(Scanner, ARealMountIsNotEntered) {
+    MakeDirs(driveC, {"mnt/stick", "zeta"});
+    int status = 0;
+    std::string out = ScanInChild(driveC.path, [](const std::string& root) {
+        int flags = CLONE_NEWNS | (geteuid() == 0 ? 0 : CLONE_NEWUSER);
+        if (unshare(flags) != 0) _exit(77);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
+        if (mount("none", (root + "/mnt/stick").c_str(), "tmpfs", 0, nullptr) != 0) _exit(77);
+        if (mkdir((root + "/mnt/stick/photos").c_str(), 0755) != 0) _exit(3);
+    }, status);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here; the device test stands in";
     ASSERT_EQ(WEXITSTATUS(status), 0);
@@ -185,26 +194,10 @@ TEST_F(Scanner, SkipsDirectoriesItMayNotRead) {
         return;
     }
     // as root everything is readable: scan as an ordinary user in a child process
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-        std::string out;
-        ScanOptions options;
-        options.sorted = true;
-        ScanDirectoryTree(driveC.path, "C:", options, out);
-        ssize_t written = write(fds[1], out.data(), out.size());
-        _exit(written == ssize_t(out.size()) ? 0 : 4);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
-    close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    std::string out = ScanInChild(driveC.path, [](const std::string&) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    }, status);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(Lines(out), expected);
 }
