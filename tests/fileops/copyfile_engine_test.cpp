@@ -2,6 +2,7 @@
 // pseudo files whose stated size is not their content.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <random>
@@ -82,4 +83,27 @@ TEST_F(CopyEngineTest, APseudoFileShorterThanItsSizeGivesItsContent) {
     const std::string content = ReadFile(online);
     ASSERT_FALSE(content.empty());
     EXPECT_EQ(ReadFile(d / "ONLINE"), content);
+}
+
+// A FIFO where the copy would write (no reader) or that took a source's name never makes the
+// copy wait: the copy fails with an error and the program goes on. Run in a child, so a
+// copy that waited would be ended by the alarm instead of hanging the suite.
+TEST_F(CopyEngineTest, AFifoNeverMakesTheCopyWait) {
+    WriteFile(c / "A.TXT", "data");
+    ASSERT_EQ(mkfifo((d / "A.TXT").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((c / "PIPE.TXT").c_str(), 0644), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(20);
+        int ontoFifo = Copy("C:\\A.TXT", "D:\\A.TXT");
+        int fromFifo = Copy("C:\\PIPE.TXT", "D:\\PIPE.TXT");
+        _exit(ontoFifo != 0 && fromFifo >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "the copy waited on a FIFO";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat st{};
+    ASSERT_EQ(lstat((d / "A.TXT").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));  // left as it was
 }

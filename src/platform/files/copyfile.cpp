@@ -25,6 +25,9 @@
 
 namespace {
 
+// A FIFO without a reader refuses a write open (ENXIO) instead of waiting for one.
+constexpr int kNeverWait = O_NONBLOCK | O_NOCTTY;
+
 constexpr size_t kMaxDosPath = 64;
 constexpr off_t kPrepareFrom = 256 * 1024;  // smaller copies gain less than the calls cost
 
@@ -203,8 +206,10 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
     const ListedFile* bound = nullptr;
     if (int error = LocateExisting(sourcePath, BareName::WorkingDirectory, sourceHost, from, bound)) return error;
     // reading the source need not stamp it; only its owner may ask that
-    source = OpenOnDrive(from.drive, sourceHost, O_RDONLY | O_NOATIME);
-    if (source < 0 && errno == EPERM) source = OpenOnDrive(from.drive, sourceHost, O_RDONLY);
+    // never waits: a FIFO or device swapped in for a listed file opens at once and is refused
+    // by the identity check; on files the flag changes nothing
+    source = OpenOnDrive(from.drive, sourceHost, O_RDONLY | O_NOATIME | kNeverWait);
+    if (source < 0 && errno == EPERM) source = OpenOnDrive(from.drive, sourceHost, O_RDONLY | kNeverWait);
     if (source < 0) {
         const int openError = errno;
         if (openError == EXDEV) return 53;
@@ -232,15 +237,15 @@ int CopyJob::Run(const Text& sourcePath, const Text& destPath, std::vector<char>
     // before it is truncated.
     bool fresh = false;
     if (!listed) {
-        dest = OpenOnDrive(to.drive, destHost, O_WRONLY | O_CREAT | O_EXCL | O_TRUNC, 0666);
+        dest = OpenOnDrive(to.drive, destHost, O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | kNeverWait, 0666);
         fresh = dest >= 0;
     }
     if (listed || (dest < 0 && errno == EEXIST)) {
         bool absent = false;
         if (int error = CheckReplaceable(destHost, sourceStat, destDos, absent)) return error;
-        dest = OpenOnDrive(to.drive, destHost, O_WRONLY | O_CREAT | O_TRUNC | (absent ? O_EXCL : 0), 0666);
+        dest = OpenOnDrive(to.drive, destHost, O_WRONLY | O_CREAT | O_TRUNC | (absent ? O_EXCL : 0) | kNeverWait, 0666);
         fresh = absent && dest >= 0;
-        if (dest < 0 && absent && errno == EEXIST) dest = OpenOnDrive(to.drive, destHost, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (dest < 0 && absent && errno == EEXIST) dest = OpenOnDrive(to.drive, destHost, O_WRONLY | O_CREAT | O_TRUNC | kNeverWait, 0666);
     }
     if (dest < 0) {
         int e = errno;
