@@ -210,7 +210,10 @@ int MissingEntryError(const DosTarget& target, const ListedFile* bound, int host
 }
 
 bool IsBoundFile(const ListedFile* bound, const struct stat& st) {
-    return !bound || (bound->device == st.st_dev && bound->inode == st.st_ino);
+    // a file deleted since the list was read frees its inode number for the next file made
+    // there, a FIFO or device as well: the kind of file must match too
+    return !bound || (bound->device == st.st_dev && bound->inode == st.st_ino &&
+                      (bound->mode & S_IFMT) == (st.st_mode & S_IFMT));
 }
 
 int ResolveExisting(const Text& dosPath, BareName bare, std::string& hostPath, struct stat& st,

@@ -1,0 +1,122 @@
+// Commands that meet links, FIFOs, renames and Samba attributes together.
+#include <sys/stat.h>
+
+#include "fileops/copymove.h"
+#include "fileops/fileutil.h"
+#include "fixture.h"
+#include "platform/errors.h"
+
+using namespace fileopstest;
+
+namespace {
+
+struct Mixed : DrivesTest {
+    TempDir outside;
+};
+
+}  // namespace
+
+// D: holds a link under the DOS name a moved file takes; the file outside stays as it was and
+// the source of a refused copy is kept.
+TEST_F(Mixed, AMoveOntoALinkOutOfTheDriveNamedAsTheAliasWritesNothingOutside) {
+    WriteFile(c / "SRC/Long B.txt", "B precious content");
+    WriteFile(c / "SRC/LONG~87V.TXT", "the real one");
+    WriteFile(outside / "VICTIM.TXT", "outside");
+    ASSERT_EQ(symlink((outside / "VICTIM.TXT").c_str(), (d / "LONG~87V.TXT").c_str()), 0);
+    ASSERT_EQ(symlink((outside / "NEW.TXT").c_str(), (d / "Long B.txt").c_str()), 0);
+    FileList& list = List("C:\\SRC");
+    Tag(list, {"LONG~87W.TXT", "LONG~87V.TXT"});
+    Script({"key Esc"});
+    CopyOrMoveMarked(list, "C:\\SRC\\", "D:\\", 'M');
+    EXPECT_EQ(ReadFile(outside / "VICTIM.TXT"), "outside");
+    EXPECT_FALSE(HostExists(outside / "NEW.TXT"));
+    // every byte is somewhere inside the drives
+    std::string all;
+    for (const std::string& p : {c / "SRC/Long B.txt", c / "SRC/LONG~87V.TXT", d / "Long B.txt", d / "LONG~87V.TXT",
+                                 d / "LONG~87W.TXT", d / "LONG~87X.TXT"}) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) all += ReadFile(p) + "|";
+    }
+    for (const std::string& dir : {c.path, d.path})
+        for (auto& e : std::filesystem::recursive_directory_iterator(dir))
+            if (e.is_regular_file() && !e.is_symlink()) all += ReadFile(e.path()) + "|";
+    EXPECT_NE(all.find("B precious content"), std::string::npos) << all;
+    EXPECT_NE(all.find("the real one"), std::string::npos) << all;
+}
+
+// A destination directory reached through a link out of the drive is no directory of it.
+TEST_F(Mixed, AMoveIntoALinkedDirectoryOutOfTheDriveKeepsTheSources) {
+    WriteFile(c / "SRC/A.TXT", "a");
+    ASSERT_EQ(symlink(outside.path.c_str(), (d / "OUT").c_str()), 0);
+    FileList& list = List("C:\\SRC");
+    Tag(list, {"A.TXT"});
+    Script({"key Esc"});
+    CopyOrMoveMarked(list, "C:\\SRC\\", "D:\\OUT\\", 'M');
+    EXPECT_FALSE(HostExists(outside / "A.TXT"));
+    EXPECT_EQ(ReadFile(c / "SRC/A.TXT"), "a");
+}
+
+// A rename onto a neighbour's alias is refused; a rename to a free alias-like name, then a
+// delete of the tagged, leaves the untagged files whatever their aliases do.
+TEST_F(Mixed, DeleteAfterARenameAmongCollidingAliasesRemovesOnlyTheTagged) {
+    for (const char* name : {"Long 00030.txt", "Long 12950.txt", "Long 14488.txt", "KEEP.TXT"})
+        WriteFile(c / ("W/" + std::string(name)), name);
+    FileList& list = List("C:\\W");
+    const int keep = IndexOf(list, "KEEP.TXT");
+    ASSERT_GT(keep, 0);
+    ASSERT_GT(IndexOf(list, "LONG~87G.TXT"), 0);
+    Script({"key Alt+C", "type LONG~87G.TXT", "key Enter", "ticks 1", "ticks 1",
+            "key Alt+C", "type LONG~87H.TXT", "key Enter"});
+    RenameTargetFile(list, keep, "C:\\W\\");
+    EXPECT_EQ(ReadFile(c / "W/Long 14488.txt"), "Long 14488.txt");
+    ASSERT_TRUE(HostExists(c / "W/LONG~87H.TXT"));
+    Tag(list, {"LONG~87E.TXT", "LONG~87F.TXT", "LONG~87H.TXT"});
+    Script({"key Enter"});
+    DeleteMarked(list, "C:\\W\\");
+    EXPECT_FALSE(HostExists(c / "W/Long 00030.txt"));
+    EXPECT_FALSE(HostExists(c / "W/Long 12950.txt"));
+    EXPECT_FALSE(HostExists(c / "W/LONG~87H.TXT"));
+    EXPECT_TRUE(HostExists(c / "W/Long 14488.txt")) << "the untagged file stays";
+    FileList& again = List("C:\\W");
+    EXPECT_EQ(again.count, 1);
+}
+
+// Samba's read-only bit in the binary blob on a mode 0644 file: a copy does not replace it.
+TEST_F(Mixed, ACopyDoesNotReplaceAFileSambaMarkedReadOnly) {
+    const std::string kSambaR("\0\0\x05\0\x05\0\0\0\x11\0\0\0\x01\0\0\0\xf6\xe5\xd4\xc3\xb2\xa1\xd9\x01", 24);
+    WriteFile(c / "SRC/SHARED.TXT", "new");
+    WriteFile(d / "SHARED.TXT", "kept");
+    chmod((d / "SHARED.TXT").c_str(), 0644);
+    if (setxattr((d / "SHARED.TXT").c_str(), "user.DOSATTRIB", kSambaR.data(), kSambaR.size(), 0) != 0)
+        GTEST_SKIP() << "no extended attributes here";
+    FileList& list = List("C:\\SRC");
+    Tag(list, {"SHARED.TXT"});
+    Script({"key Esc"});
+    CopyOrMoveMarked(list, "C:\\SRC\\", "D:\\", 'M');
+    EXPECT_EQ(ReadFile(d / "SHARED.TXT"), "kept");
+    EXPECT_EQ(ReadFile(c / "SRC/SHARED.TXT"), "new") << "a refused copy keeps its source";
+}
+
+// A FIFO put in a listed file's place after the list was read: no command waits or acts on it.
+TEST_F(Mixed, AFifoInAListedFilesPlaceIsNeitherDeletedNorWaitedOn) {
+    WriteFile(c / "W/ONE.TXT", "one");
+    WriteFile(c / "W/TWO.TXT", "two");
+    FileList& list = List("C:\\W");
+    Tag(list, {"ONE.TXT", "TWO.TXT"});
+    ASSERT_EQ(unlink((c / "W/ONE.TXT").c_str()), 0);
+    ASSERT_EQ(mkfifo((c / "W/ONE.TXT").c_str(), 0644), 0);
+    Script({"key Enter", "key Enter", "key Enter"});
+    DeleteMarked(list, "C:\\W\\");
+    EXPECT_TRUE(HostExists(c / "W/ONE.TXT")) << "not the file that was listed";
+    EXPECT_FALSE(HostExists(c / "W/TWO.TXT"));
+    const int one = IndexOf(list, "ONE.TXT");
+    if (one > 0) {
+        Script({"key Enter", "key Enter"});
+        EditAttributes(list, one, "C:\\W\\");
+        Script({"key Alt+C", "type gone.txt", "key Enter", "key Enter", "key Esc", "key Esc"});
+        RenameTargetFile(list, one, "C:\\W\\");
+        struct stat st;
+        ASSERT_EQ(lstat((c / "W/ONE.TXT").c_str(), &st), 0) << "a rename acts on the listed file only";
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+}
