@@ -339,4 +339,27 @@ TEST_F(ZipSession, ZipUpKeepsHostNamesAndUnZipTagRecreatesThem) {
     EXPECT_FALSE(Exists(d / "Quarterly report.xlsx"));
 }
 
+// Un ZIP (Tag) with -o of members named as the destination's files, its alias and its links:
+// nothing outside the drive is written, a FIFO is replaced without waiting, and a member
+// named as another file's alias is a file of its own.
+TEST_F(ZipSession, UnZipTagOverAliasesLinksAndAFifoStaysOnTheDrive) {
+    TempDir src;
+    for (const char* m : {"LONG~87V.TXT", "Long B.txt", "PIPE.TXT", "VIC.TXT"})
+        WriteFile(src / m, std::string("contents of ") + m + "\n");
+    ASSERT_EQ(Shell("cd '" + src.path + "' && zip -q '" + c / "DL/MIXED.ZIP" + "' LONG~87V.TXT 'Long B.txt' PIPE.TXT VIC.TXT"), 0);
+    TempDir outside;
+    WriteFile(outside / "VICTIM.TXT", "outside");
+    WriteFile(d / "Long B.txt", "B precious");
+    ASSERT_EQ(symlink((outside / "VICTIM.TXT").c_str(), (d / "VIC.TXT").c_str()), 0);
+    ASSERT_EQ(mkfifo((d / "PIPE.TXT").c_str(), 0644), 0);
+    Run(std::string(kOpenDl) + "key +\nkey Z\nkey Down\nkey Down\nkey Enter\n"
+                               "key Enter\nkey Enter\nkey Enter\nkey Enter\nkey U\n"
+                               "type -o\nkey Enter\nkey d\nkey Enter\nkey Tab\n");
+    EXPECT_EQ(ReadFile(outside / "VICTIM.TXT"), "outside");
+    EXPECT_EQ(ReadFile(d / "LONG~87V.TXT"), "contents of LONG~87V.TXT\n");
+    EXPECT_EQ(ReadFile(d / "Long B.txt"), "contents of Long B.txt\n");
+    EXPECT_EQ(ReadFile(d / "PIPE.TXT"), "contents of PIPE.TXT\n");
+    EXPECT_EQ(ReadFile(d / "VIC.TXT"), "contents of VIC.TXT\n");
+}
+
 }  // namespace
