@@ -120,3 +120,25 @@ TEST_F(Mixed, AFifoInAListedFilesPlaceIsNeitherDeletedNorWaitedOn) {
         EXPECT_TRUE(S_ISFIFO(st.st_mode));
     }
 }
+
+// A file of D: that is a second host name of a tagged source: a move that replaces it before
+// that source is copied must not lose the source's content (whichever file comes first).
+TEST_F(Mixed, AMoveOntoAHardLinkOfAnotherTaggedSourceLosesNothing) {
+    for (const auto& [linked, other] : {std::pair{"A.TXT", "B.TXT"}, std::pair{"B.TXT", "A.TXT"}}) {
+        std::filesystem::remove_all(c / "SRC");
+        for (auto& e : std::filesystem::directory_iterator(d.path)) std::filesystem::remove_all(e.path());
+        WriteFile(c / "SRC/A.TXT", "A content");
+        WriteFile(c / "SRC/B.TXT", "B content");
+        ASSERT_EQ(link((c / ("SRC/" + std::string(linked))).c_str(), (d / other).c_str()), 0);
+        FileList& list = List("C:\\SRC");
+        Tag(list, {"A.TXT", "B.TXT"});
+        Script({"key Esc"});
+        CopyOrMoveMarked(list, "C:\\SRC\\", "D:\\", 'M');
+        std::string all;
+        for (const std::string& dir : {c.path, d.path})
+            for (auto& e : std::filesystem::recursive_directory_iterator(dir))
+                if (e.is_regular_file()) all += ReadFile(e.path()) + "|";
+        EXPECT_NE(all.find("A content"), std::string::npos) << linked << ": " << all;
+        EXPECT_NE(all.find("B content"), std::string::npos) << linked << ": " << all;
+    }
+}

@@ -177,6 +177,12 @@ void NoteListedFile(const DirListing::Entry& entry, const struct stat& st) {
     g_listed.files[index] = ListedFile{&entry.host, st.st_dev, st.st_ino, st.st_mode, st.st_size};
 }
 
+bool IsListedFile(dev_t device, ino_t inode) {
+    for (const ListedFile& file : g_listed.files)
+        if (file.host && file.device == device && file.inode == inode) return true;
+    return false;
+}
+
 const ListedFile* FindListedFile(const std::string& hostDirectory, const Text& dosName) {
     if (!g_listed.listing || hostDirectory != g_listed.hostDirectory) return nullptr;
     const auto& byDos = g_listed.listing->byDos;

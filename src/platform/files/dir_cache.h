@@ -57,3 +57,5 @@ void BeginListedDirectory(const std::string& hostDirectory, std::shared_ptr<cons
 // entry: an entry of that listing
 void NoteListedFile(const DirListing::Entry& entry, const struct stat& st);
 const ListedFile* FindListedFile(const std::string& hostDirectory, const Text& dosName);
+// Whether a file of that last listing is that host file (under whatever name).
+bool IsListedFile(dev_t device, ino_t inode);
