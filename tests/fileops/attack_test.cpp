@@ -142,3 +142,20 @@ TEST_F(Mixed, AMoveOntoAHardLinkOfAnotherTaggedSourceLosesNothing) {
         EXPECT_NE(all.find("B content"), std::string::npos) << linked << ": " << all;
     }
 }
+
+// The same through a link on the drive: C:\DST\A.TXT leads to the tagged C:\SRC\B.TXT.
+TEST_F(Mixed, AMoveThroughALinkToAnotherTaggedSourceLosesNothing) {
+    WriteFile(c / "SRC/A.TXT", "A content");
+    WriteFile(c / "SRC/B.TXT", "B content");
+    std::filesystem::create_directories(c / "DST");
+    ASSERT_EQ(symlink("../SRC/B.TXT", (c / "DST/A.TXT").c_str()), 0);
+    FileList& list = List("C:\\SRC");
+    Tag(list, {"A.TXT", "B.TXT"});
+    Script({"key Esc"});
+    CopyOrMoveMarked(list, "C:\\SRC\\", "C:\\DST\\", 'M');
+    std::string all;
+    for (auto& e : std::filesystem::recursive_directory_iterator(c.path))
+        if (e.is_regular_file() && !e.is_symlink()) all += ReadFile(e.path()) + "|";
+    EXPECT_NE(all.find("A content"), std::string::npos) << all;
+    EXPECT_NE(all.find("B content"), std::string::npos) << all;
+}

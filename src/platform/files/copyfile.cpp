@@ -174,8 +174,11 @@ int CheckReplaceable(const std::string& destHost, const struct stat& sourceStat,
     absent = false;
     // Truncating the source through a second name would destroy it.
     if (destStat.st_dev == sourceStat.st_dev && destStat.st_ino == sourceStat.st_ino) return 86;
-    // Nor another listed file, such as a source still to be copied, through a second host name.
-    if (destStat.st_nlink > 1 && IsListedFile(destStat.st_dev, destStat.st_ino)) return 86;
+    // Nor another listed file, such as a source still to be copied, through a second host name
+    // or a link.
+    struct stat named;
+    const bool secondName = destStat.st_nlink > 1 || (lstat(destHost.c_str(), &named) == 0 && S_ISLNK(named.st_mode));
+    if (secondName && IsListedFile(destStat.st_dev, destStat.st_ino)) return 86;
     // Nor may one copy replace another made by this run under a different name.
     auto made = g_created.find(FileIdentity{destStat.st_dev, destStat.st_ino});
     if (made != g_created.end() && made->second.dosPath != destDos &&
