@@ -159,3 +159,29 @@ TEST_F(Mixed, AMoveThroughALinkToAnotherTaggedSourceLosesNothing) {
     EXPECT_NE(all.find("A content"), std::string::npos) << all;
     EXPECT_NE(all.find("B content"), std::string::npos) << all;
 }
+
+// A directory under the destination's name is not replaced, and the move keeps its source.
+TEST_F(Mixed, AMoveOntoADirectoryOfTheSameNameKeepsTheSource) {
+    WriteFile(c / "SRC/A.TXT", "A content");
+    WriteFile(d / "A.TXT/INSIDE.TXT", "inside");
+    FileList& list = List("C:\\SRC");
+    Tag(list, {"A.TXT"});
+    Script({"key Esc"});
+    CopyOrMoveMarked(list, "C:\\SRC\\", "D:\\", 'M');
+    EXPECT_EQ(ReadFile(c / "SRC/A.TXT"), "A content");
+    EXPECT_EQ(ReadFile(d / "A.TXT/INSIDE.TXT"), "inside");
+}
+
+// Drives that overlap (D: is C:\SRC): a move from one onto the other is a move onto itself.
+TEST_F(Mixed, AMoveOntoTheSameDirectoryThroughAnOverlappingDriveLosesNothing) {
+    WriteFile(c / "SRC/A.TXT", "A content");
+    WriteFile(c / "SRC/Long name.txt", "long content");
+    WriteFile(work / "DRIVES.DAT", "C: " + c.path + "\nD: " + c.path + "/SRC\n");
+    ResetDosState();
+    FileList& list = List("C:\\SRC");
+    Tag(list, {"A.TXT", EntryFileName(list.entries[IndexOf(list, "A.TXT") == 1 ? 2 : 1])});
+    Script({"key Enter", "key Esc"});
+    CopyOrMoveMarked(list, "C:\\SRC\\", "D:\\", 'M');
+    EXPECT_EQ(ReadFile(c / "SRC/A.TXT"), "A content");
+    EXPECT_EQ(ReadFile(c / "SRC/Long name.txt"), "long content");
+}
