@@ -12,6 +12,7 @@ struct FileFacts {
     int64_t size = 0;
     int64_t modified = 0;  // seconds since 1970
     bool directory = false;
+    bool regular = false;  // neither a directory nor a FIFO or device
 };
 bool GetFileFacts(const Text& path, FileFacts& facts);
 // Whether two DOS paths name the same existing file.

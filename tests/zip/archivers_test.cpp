@@ -126,6 +126,16 @@ TEST(Pkzip, MissingFileIsReported) {
     EXPECT_EQ(ReadZipDirectoryFromBytes(ReadFile(dir / "B.ZIP")).count, 1);
 }
 
+// A FIFO or a device named as a file to add is no file: reported as missing, the rest is zipped.
+TEST(Pkzip, AFifoNamedAsAFileIsReportedAndTheRestZipped) {
+    TempDir dir;
+    WriteThreeFiles(dir);
+    ASSERT_EQ(mkfifo((dir / "in/PIPE.TXT").c_str(), 0644), 0);
+    Tool t = RunTool(RunPkzip, {"-a", dir / "B.ZIP", dir / "in/LETTER.TXT", dir / "in/PIPE.TXT"});
+    EXPECT_NE(t.output.find("PIPE.TXT not found"), std::string::npos) << t.output;
+    EXPECT_EQ(ReadZipDirectoryFromBytes(ReadFile(dir / "B.ZIP")).count, 1) << t.output;
+}
+
 TEST(Pkunzip, ExtractsInfoZipArchivesByteForByte) {
     TempDir dir;
     WriteThreeFiles(dir);

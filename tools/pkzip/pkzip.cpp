@@ -107,7 +107,7 @@ void ExpandArgument(const Text& argument, const Options& o, std::vector<Input>& 
     if (base.find_first_of("*?") == Text::npos) {
         Text path = ToolFilePath(argument, false);
         FileFacts facts;
-        if (path.empty() || !GetFileFacts(path, facts) || facts.directory) missing.push_back(argument);
+        if (path.empty() || !GetFileFacts(path, facts) || !facts.regular) missing.push_back(argument);
         else inputs.push_back({path, MemberNameFor(argument, StoredComponentOf(path), o)});
         return;
     }

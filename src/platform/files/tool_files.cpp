@@ -52,6 +52,7 @@ void FactsOf(const struct stat& st, FileFacts& facts) {
     facts.size = int64_t(st.st_size);
     facts.modified = int64_t(st.st_mtime);
     facts.directory = S_ISDIR(st.st_mode);
+    facts.regular = S_ISREG(st.st_mode);
 }
 
 bool Statted(int fd, struct stat& st) {
