@@ -185,3 +185,26 @@ TEST_F(Mixed, AMoveOntoTheSameDirectoryThroughAnOverlappingDriveLosesNothing) {
     EXPECT_EQ(ReadFile(c / "SRC/A.TXT"), "A content");
     EXPECT_EQ(ReadFile(c / "SRC/Long name.txt"), "long content");
 }
+
+// Renaming the file that held the first alias of a colliding group shifts no other alias.
+TEST_F(Mixed, RenamingTheFirstOfCollidingAliasesThenDeletingTheSecondRemovesOnlyIt) {
+    for (const char* name : {"Long 00030.txt", "Long 12950.txt", "Long 14488.txt"})
+        WriteFile(c / ("W/" + std::string(name)), name);
+    FileList& list = List("C:\\W");
+    const int first = IndexOf(list, "LONG~87E.TXT");
+    ASSERT_GT(first, 0);
+    Script({"key Alt+C", "type NEW.TXT", "key Enter"});
+    RenameTargetFile(list, first, "C:\\W\\");
+    ASSERT_TRUE(HostExists(c / "W/NEW.TXT"));
+    Tag(list, {"LONG~87F.TXT"});
+    Script({"key Enter"});
+    DeleteMarked(list, "C:\\W\\");
+    EXPECT_FALSE(HostExists(c / "W/Long 12950.txt"));
+    EXPECT_TRUE(HostExists(c / "W/Long 14488.txt"));
+    EXPECT_EQ(ReadFile(c / "W/NEW.TXT"), "Long 00030.txt");
+    // a fresh list: the remaining long file is found under the alias it was shown with
+    List("C:\\W");
+    std::string content;
+    EXPECT_TRUE(ReadWholeFile("C:\\W\\LONG~87G.TXT", content));
+    EXPECT_EQ(content, "Long 14488.txt");
+}
