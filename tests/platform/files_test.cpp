@@ -1,4 +1,6 @@
+#include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -166,6 +168,16 @@ TEST_F(DosDrives, CountTextLinesCases) {
     EXPECT_EQ(CountTextLines("C:\\LINES.TXT", tiny), -1);
     EXPECT_EQ(LastErrorNumber(), 83);
     EXPECT_EQ(CountTextLines("C:\\NONE.TXT", buffer), -1);
+    EXPECT_EQ(LastErrorNumber(), 53);
+}
+
+// A FIFO or a device under the name is no text file: refused at once, never waited on.
+TEST_F(DosDrives, CountTextLinesRefusesAFifoWithoutWaiting) {
+    ASSERT_EQ(mkfifo((c / "PIPE.TXT").c_str(), 0644), 0);
+    std::vector<char> buffer(256);
+    alarm(60);  // a wait here would never end: end the test binary instead
+    EXPECT_EQ(CountTextLines("C:\\PIPE.TXT", buffer), -1);
+    alarm(0);
     EXPECT_EQ(LastErrorNumber(), 53);
 }
 

@@ -144,8 +144,14 @@ int CountTextLines(const Text& path, std::vector<char>& buffer) {
     DosTarget t;
     int error = ResolveExisting(path, BareName::WorkingDirectory, host, st, &t);
     if (!error && S_ISDIR(st.st_mode)) error = 75;
-    int fd = error ? -1 : OpenOnDrive(t.drive, host, O_RDONLY);
+    // a FIFO would wait for a writer and a device never end: neither is a text file
+    if (!error && !S_ISREG(st.st_mode)) error = 53;
+    int fd = error ? -1 : OpenOnDrive(t.drive, host, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (!error && fd < 0) error = DosErrorFromErrno(errno, false);
+    if (!error && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        error = 53;
+    }
     if (error) {
         SetLastErrorNumber(error);
         return -1;
