@@ -39,7 +39,8 @@ int OpenDirectoryOf(const Text& path, std::string& name);
 // Makes each missing directory of relative; false when a component is no directory (a link
 // included).
 bool MakeDirectoriesBelow(int directory, const std::string& relative);
-enum class EntryKind { None, File, Directory, Other };  // Other: a link, device or FIFO
+// ReadOnlyFile: a file DOS would refuse to create anew; Other: a link, device or FIFO
+enum class EntryKind { None, File, ReadOnlyFile, Directory, Other };
 EntryKind EntryKindBelow(int directory, const std::string& relative);
 // A new file written beside its place below directory and put there whole, or not at all:
 // a handle for writing and reading, under a hidden temporary name in relativeDirectory until

@@ -1,5 +1,7 @@
 // The archiver stand-ins (standalone mode: host paths) against Info-ZIP and Python's zipfile.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "fixtures.h"
@@ -182,6 +184,23 @@ TEST(Pkunzip, NeverOverwritesWithoutSayingSo) {
     Tool replaced = RunTool(RunPkunzip, {"-o", dir / "T.ZIP", dir / "out/"});
     EXPECT_NE(replaced.output.find("Overwriting"), std::string::npos) << replaced.output;
     EXPECT_EQ(ReadFile(dir / "out/LETTER.TXT"), ReadFile(dir / "in/LETTER.TXT"));
+}
+
+// -o replaces no read-only file, whether its mode or Samba's stored attributes say so.
+TEST(Pkunzip, OverwriteLeavesReadOnlyFiles) {
+    TempDir dir;
+    WriteThreeFiles(dir);
+    ASSERT_EQ(Shell("cd '" + dir.path + "/in' && zip -q ../T.ZIP LETTER.TXT EMPTY.DAT"), 0);
+    WriteFile(dir / "out/LETTER.TXT", "kept by its mode");
+    chmod((dir / "out/LETTER.TXT").c_str(), 0444);
+    WriteFile(dir / "out/EMPTY.DAT", "kept by Samba");
+    const std::string sambaR("\0\0\x05\0\x05\0\0\0\x11\0\0\0\x01\0\0\0\xf6\xe5\xd4\xc3\xb2\xa1\xd9\x01", 24);
+    const bool samba = setxattr((dir / "out/EMPTY.DAT").c_str(), "user.DOSATTRIB", sambaR.data(), sambaR.size(), 0) == 0;
+    Tool t = RunTool(RunPkunzip, {"-o", dir / "T.ZIP", dir / "out/"});
+    EXPECT_NE(t.result, 0) << t.output;
+    EXPECT_NE(t.output.find("LETTER.TXT is read-only"), std::string::npos) << t.output;
+    EXPECT_EQ(ReadFile(dir / "out/LETTER.TXT"), "kept by its mode");
+    if (samba) EXPECT_EQ(ReadFile(dir / "out/EMPTY.DAT"), "kept by Samba") << t.output;
 }
 
 TEST(Pkunzip, RefusesMembersThatLeaveTheDestination) {

@@ -278,6 +278,11 @@ int Extract(const ArchiveFile& file, OtherMethods& others, const std::vector<con
             problem(1);
             continue;
         }
+        if (kind == EntryKind::ReadOnlyFile) {
+            ToolPrint("  PKUNZIP: Skipped: " + shownName + " is read-only");
+            problem(1);
+            continue;
+        }
         std::string why = WriteMember(file, others, *m, destination, dir, target);
         if (!why.empty()) {
             ToolPrint("  PKUNZIP: Warning! " + ToolShownName(m->name) + " " + why + "; not extracted");

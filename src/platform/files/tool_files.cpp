@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 
+#include "platform/attributes.h"
 #include "platform/files/beneath.h"
 #include "platform/files/dir_cache.h"
 #include "platform/errors.h"
@@ -208,9 +209,13 @@ EntryKind EntryKindBelow(int directory, const std::string& relative) {
     if (fd < 0) return errno == ENOENT ? EntryKind::None : EntryKind::Other;
     struct stat st;
     int r = fstatat(fd, name.empty() ? "." : name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+    // the attributes are read through the directory already opened beneath the drive's root
+    const bool readOnly = r == 0 && S_ISREG(st.st_mode) &&
+                          HostReadOnly("/proc/self/fd/" + std::to_string(fd) + "/" + name, st);
     close(fd);
     if (r != 0) return EntryKind::None;
-    return S_ISREG(st.st_mode) ? EntryKind::File : S_ISDIR(st.st_mode) ? EntryKind::Directory : EntryKind::Other;
+    if (S_ISREG(st.st_mode)) return readOnly ? EntryKind::ReadOnlyFile : EntryKind::File;
+    return S_ISDIR(st.st_mode) ? EntryKind::Directory : EntryKind::Other;
 }
 
 namespace {
