@@ -291,6 +291,24 @@ TEST(Zip2Exe, SelfExtractingArchiveIsStillAnArchive) {
     EXPECT_FALSE(Exists(dir / "README.EXE"));
 }
 
+// A read-only file in the output's place stays: ZIP2EXE and PKZIPFIX report that they cannot write.
+TEST(Zip2Exe, ReadOnlyOutputsAreLeft) {
+    TempDir dir;
+    WriteThreeFiles(dir);
+    ASSERT_EQ(Shell("cd '" + dir.path + "/in' && zip -q ../TOOLS.ZIP LETTER.TXT"), 0);
+    WriteFile(dir / "TOOLS.EXE", "read-only program");
+    chmod((dir / "TOOLS.EXE").c_str(), 0444);
+    Tool t = RunTool(RunZip2Exe, {dir / "TOOLS"});
+    EXPECT_NE(t.result, 0) << t.output;
+    EXPECT_EQ(ReadFile(dir / "TOOLS.EXE"), "read-only program");
+    InDirectory here(dir.path);
+    WriteFile(dir / "PKFIXED.ZIP", "read-only archive");
+    chmod((dir / "PKFIXED.ZIP").c_str(), 0444);
+    Tool fix = RunTool(RunPkzipFix, {dir / "TOOLS.ZIP"});
+    EXPECT_NE(fix.result, 0) << fix.output;
+    EXPECT_EQ(ReadFile(dir / "PKFIXED.ZIP"), "read-only archive");
+}
+
 TEST(PkzipFix, RebuildsTheDirectoryFromLocalHeaders) {
     TempDir dir;
     WriteThreeFiles(dir);

@@ -117,7 +117,12 @@ bool WriteToolFile(const Text& dosPath, const std::string& content, bool& replac
     std::string name;
     int dir = dosPath.empty() ? -1 : OpenDirectoryOf(dosPath, name);
     if (dir < 0) return false;
-    replaced = EntryKindBelow(dir, name) != EntryKind::None;
+    const EntryKind kind = EntryKindBelow(dir, name);
+    replaced = kind != EntryKind::None;
+    if (kind == EntryKind::ReadOnlyFile) {  // as DOS refuses to create it anew
+        CloseHandle(dir);
+        return false;
+    }
     int handle = BeginFileBelow(dir, "");
     bool ok = handle >= 0 && WriteHandle(handle, 0, content.data(), content.size());
     if (ok) ok = CommitFileBelow(handle, name);
