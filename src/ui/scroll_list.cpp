@@ -86,7 +86,6 @@ void ScrollList::Move(ListMove move) {
 }
 
 Text ScrollList::Pass() {
-    const Text enter = kEnterKey, tab = kTabKey;
     Text key = ReadKey();
     int x = 0, y = 0, mouseButtons = 0;
     MouseState(x, y, mouseButtons);
@@ -101,14 +100,14 @@ Text ScrollList::Pass() {
         for (int i = 0; i < buttonCount && !hit; ++i)
             if (StrictlyInside(HitBox(buttons[i]), x, y)) hit = &buttons[i];
         if (StrictlyInside(kTabPlace, x, y)) {
-            key = config.endAtTabPlace && Pages() ? ExtendedKey(kScanEnd) : tab;
+            key = config.endAtTabPlace && Pages() ? ExtendedKey(kScanEnd) : Text(kTabKey);
         } else if (StrictlyInside(config.rows, x, y)) {
             cursor = std::clamp(y / 16 - config.firstRow + 2, 1, std::max(visible, 1));
             HidePointer();
             drawRows();
             ShowPointer();
             if (config.rowClickWaitsRelease) WaitButtonRelease();
-            key = enter;
+            key = kEnterKey;
         } else if (clickKey && !(other = clickKey(x, y)).empty()) {
             key = other;
         } else if (hit) {
@@ -136,7 +135,7 @@ Text ScrollList::Pass() {
         key.clear();
     }
     RunClockHook();
-    if (key == tab) {
+    if (key == kTabKey) {
         HidePointer();
         if (beforeLogOff) beforeLogOff();
         RunLogOffHook();
