@@ -11,8 +11,6 @@
 
 namespace {
 
-const Text kEnter = kEnterKey, kEsc = kEscKey;
-
 Button Make(int x1, int x2, int L, PanelColours colours, const char* caption, int cx, int cy,
             int colour, int advance, Text key, bool pressWaits, bool repeats) {
     return {.box = {x1, 16 * L + 10, x2, 16 * L + 35}, .raised = colours, .caption = caption, .captionX = cx,
@@ -63,8 +61,8 @@ PopListGeometry PopListGeometryFor(const PopListLayout& layout, int width, int c
 int MenuButtons(int X, int L, Button out[kPopListMaxButtons]) {
     out[0] = Make(X - 5, X + 12, L, kGreyButton, "\x18", X - 1, 19, 15, 7, ExtendedKey(kScanUp), false, true);
     out[1] = Make(X + 13, X + 30, L, kGreyButton, "\x19", X + 17, 19, 15, 7, ExtendedKey(kScanDown), false, true);
-    out[2] = Make(X + 31, X + 56, L, kGreenButton, "_/", X + 36, 19, 10, 7, kEnter, true, false);
-    out[3] = Make(X + 57, X + 87, L, kRedButton, "Esc", X + 61, 18, 12, 7, kEsc, true, false);
+    out[2] = Make(X + 31, X + 56, L, kGreenButton, "_/", X + 36, 19, 10, 7, kEnterKey, true, false);
+    out[3] = Make(X + 57, X + 87, L, kRedButton, "Esc", X + 61, 18, 12, 7, kEscKey, true, false);
     return 4;
 }
 
@@ -73,8 +71,8 @@ int DrivePickButtons(int X, int L, Button out[kPopListMaxButtons]) {
     out[1] = Make(X + 13, X + 30, L, kGreyButton, "\x19", X + 17, 19, 15, 8, ExtendedKey(kScanDown), false, true);
     out[2] = Make(X + 31, X + 71, L, kGreyButton, "PgUp", X + 35, 18, 15, 8, ExtendedKey(kScanPgUp), false, true);
     out[3] = Make(X + 72, X + 112, L, kGreyButton, "PgDn", X + 76, 18, 15, 8, ExtendedKey(kScanPgDn), false, true);
-    out[4] = Make(X + 113, X + 138, L, kGreenButton, "_/", X + 118, 18, 10, 8, kEnter, true, false);
-    out[5] = Make(X + 139, X + 169, L, kRedButton, "Esc", X + 143, 18, 12, 7, kEsc, true, false);
+    out[4] = Make(X + 113, X + 138, L, kGreenButton, "_/", X + 118, 18, 10, 8, kEnterKey, true, false);
+    out[5] = Make(X + 139, X + 169, L, kRedButton, "Esc", X + 143, 18, 12, 7, kEscKey, true, false);
     return 6;
 }
 
@@ -129,15 +127,15 @@ PopListResult RunPopList(const PopListLayout& layout, const TextArray& items, in
 
     for (;;) {
         const Text key = scroll.Pass();
-        if (key == kEnter && count >= 1) {
+        if (key == kEnterKey && count >= 1) {
             HidePointer();
-            list.PressFeedback(kEnter);
+            list.PressFeedback(kEnterKey);
             RestoreScreenRegion(saved);
             return {PopListResult::Chosen, scroll.Highlighted()};
         }
-        if (key == kEsc) {
+        if (key == kEscKey) {
             HidePointer();
-            list.PressFeedback(kEsc);
+            list.PressFeedback(kEscKey);
             RestoreScreenRegion(saved);
             return {PopListResult::Cancelled, 0};
         }
