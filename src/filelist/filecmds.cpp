@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/input.h"
 #include "platform/screen.h"
+#include "platform/textops.h"
 #include "startup/actlog.h"
 #include "startup/dispatcher.h"
 #include "startup/settings.h"
@@ -149,9 +150,7 @@ FileFollowUp QueryDialog() {
     Text field = list.searchSpec.empty() ? Text() : list.searchSpec.substr(1);
     if (RunDialogField(field, {16, 37, 13, FieldRetry::FromStart}, frame) == 27)
         return FileFollowUp::ReloadSearchReset;
-    size_t a = field.find_first_not_of(' ');
-    const Text spec = a == Text::npos ? Text() : field.substr(a, field.find_last_not_of(' ') - a + 1);
-    list.searchSpec = "\\" + spec;
+    list.searchSpec = "\\" + TrimBlanks(field);
     LogUserAction("User Query: " + list.searchSpec);
     return FileFollowUp::ReloadSearchKept;
 }
