@@ -46,13 +46,14 @@ bool IsRoot(const Text& path) { return path.size() < 4; }
 // Rename and Delete keep to directories below the root: true (the refusal shown) for the root.
 bool RefusedAsRoot(const Text& path, const char* what) {
     if (!IsRoot(path)) return false;
-    ShowNotice({.panel = {65, 200, 575, 300}, .textX = 145, .textY = 240, .advance = 9, .ticks = 40},
+    ShowNotice({.panel = kDirectoryDialog.panel, .textX = 145, .textY = 240, .advance = 9, .ticks = 40},
                Text("The ROOT directory cannot be ") + what + " !!");
     return true;
 }
 
 void ShowUpdatingNotice() {
-    DrawPanel(65, 200, 575, 300, kRedDialog);
+    const Rect& p = kDirectoryDialog.panel;
+    DrawPanel(p.x1, p.y1, p.x2, p.y2, kDirectoryDialog.panelColours);
     DrawFontText("Updating Directory Tree File.  Please Wait !!", 99, 238, 2, 12, 10, 0, 0);
 }
 
