@@ -29,6 +29,14 @@
 
 namespace {
 
+// A full-width grey command of the column (they stand 21 pixels apart); its mouse strip is
+// narrower than the drawn button and ends hitBottom pixels below its top.
+Button GreyCommand(const char* caption, const char* key, int y, int hitBottom = 20) {
+    return {.box = {467, y, 564, y + 20}, .raised = kGreyButton, .caption = caption, .captionX = 476,
+            .captionY = y + 6, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = key,
+            .pressWaits = true, .repeats = false, .hit = Rect{470, y, 561, y + hitBottom}};
+}
+
 // The mouse areas are narrower than the drawn buttons at the bar's left and right edges.
 const Button kCommands[] = {
     {.box = {467, 81, 564, 102}, .raised = kMagentaButton, .caption = "File Sort", .captionX = 476,
@@ -46,36 +54,16 @@ const Button kCommands[] = {
     {.box = {516, 124, 564, 144}, .raised = kGreyButton, .caption = "Move", .captionX = 522,
      .captionY = 130, .captionColour = 15, .advance = 8, .underlineFirst = 1, .key = "M",
      .pressWaits = true, .repeats = false, .hit = Rect{516, 124, 561, 144}},
-    {.box = {467, 145, 564, 165}, .raised = kGreyButton, .caption = "Delete", .captionX = 476,
-     .captionY = 151, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "D",
-     .pressWaits = true, .repeats = false, .hit = Rect{470, 145, 561, 165}},
-    {.box = {467, 166, 564, 186}, .raised = kGreyButton, .caption = "Rename", .captionX = 476,
-     .captionY = 172, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "R",
-     .pressWaits = true, .repeats = false, .hit = Rect{470, 166, 561, 186}},
-    {.box = {467, 187, 564, 207}, .raised = kGreyButton, .caption = "Start", .captionX = 476,
-     .captionY = 193, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "S",
-     .pressWaits = true, .repeats = false, .hit = Rect{470, 187, 561, 207}},
-    {.box = {467, 208, 564, 228}, .raised = kGreyButton, .caption = "View", .captionX = 476,
-     .captionY = 214, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "V",
-     .pressWaits = true, .repeats = false, .hit = Rect{470, 208, 561, 228}},
-    {.box = {467, 229, 564, 249}, .raised = kGreyButton, .caption = "Edit", .captionX = 476,
-     .captionY = 235, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "E",
-     .pressWaits = true, .repeats = false, .hit = Rect{470, 229, 561, 249}},
-    {.box = {467, 250, 564, 270}, .raised = kGreyButton, .caption = "Query", .captionX = 476,
-     .captionY = 256, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "Q",
-     .pressWaits = true, .repeats = false, .hit = Rect{470, 250, 561, 270}},
-    {.box = {467, 271, 564, 291}, .raised = kGreyButton, .caption = "Update", .captionX = 476,
-     .captionY = 277, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "U",
-     .pressWaits = true, .repeats = false, .hit = Rect{470, 271, 561, 291}},
-    {.box = {467, 292, 564, 312}, .raised = kGreyButton, .caption = "Print", .captionX = 476,
-     .captionY = 298, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "P",
-     .pressWaits = true, .repeats = false, .hit = Rect{470, 292, 561, 311}},
-    {.box = {467, 313, 564, 333}, .raised = kGreyButton, .caption = "Attribute", .captionX = 476,
-     .captionY = 319, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "A",
-     .pressWaits = true, .repeats = false, .hit = Rect{470, 313, 561, 333}},
-    {.box = {467, 334, 564, 354}, .raised = kGreyButton, .caption = "ZIP Menu", .captionX = 476,
-     .captionY = 340, .captionColour = 15, .advance = 9, .underlineFirst = 1, .key = "Z",
-     .pressWaits = true, .repeats = false, .hit = Rect{470, 334, 561, 354}},
+    GreyCommand("Delete", "D", 145),
+    GreyCommand("Rename", "R", 166),
+    GreyCommand("Start", "S", 187),
+    GreyCommand("View", "V", 208),
+    GreyCommand("Edit", "E", 229),
+    GreyCommand("Query", "Q", 250),
+    GreyCommand("Update", "U", 271),
+    GreyCommand("Print", "P", 292, 19),
+    GreyCommand("Attribute", "A", 313),
+    GreyCommand("ZIP Menu", "Z", 334),
 };
 constexpr Rect kLabelBoxHit{468, 63, 562, 76};
 
