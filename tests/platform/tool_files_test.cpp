@@ -7,8 +7,11 @@
 
 #include "drives_fixture.h"
 #include "platform/tool_files.h"
+#include "support/links.h"
 
 namespace {
+
+using testsupport::Link;
 
 struct ToolFiles : DosDrives {
     testsupport::TempDir outside;
@@ -30,7 +33,6 @@ struct ToolFiles : DosDrives {
         if (dest >= 0) CloseHandle(dest);
         DosDrives::TearDown();
     }
-    static void Link(const std::string& target, const std::string& at) { ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0); }
 };
 
 }  // namespace
