@@ -18,8 +18,7 @@ namespace {
 using testsupport::EntryExists;
 using testsupport::Link;
 
-struct Confined : DosDrives {
-    testsupport::TempDir outside;
+struct Confined : DosDrivesAndOutside {
     void SetUp() override {
         DosDrives::SetUp();
         Put(outside / "F.TXT", "outside file");

@@ -13,8 +13,7 @@ namespace {
 
 using testsupport::Link;
 
-struct ToolFiles : DosDrives {
-    testsupport::TempDir outside;
+struct ToolFiles : DosDrivesAndOutside {
     int dest = -1;
     void SetUp() override {
         DosDrives::SetUp();

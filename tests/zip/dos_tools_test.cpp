@@ -101,10 +101,9 @@ TEST_F(DosTools, Zip2ExeFindsAnArchiveByItsAlias) {
 namespace {
 
 // Links leading out of drive C: into a directory of the host outside every drive.
-struct ToolsConfined : DosTools {
-    testsupport::TempDir outside;
+struct ToolsConfined : DosDrivesAndOutside {
     void SetUp() override {
-        DosTools::SetUp();
+        DosDrives::SetUp();
         Put(outside / "VICTIM.TXT", "victim");
         Put(outside / "SUB/KEEP.TXT", "keep");
         Put(outside / "SECRET.ZIP", BuildArchive({{RawMember{"SECRET.TXT", "secret"}}}));
