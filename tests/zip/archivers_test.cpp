@@ -21,17 +21,6 @@ using testsupport::WriteFile;
 
 namespace {
 
-// The process's working directory set to a directory for the length of a test.
-struct InDirectory {
-    std::string previous;
-    explicit InDirectory(const std::string& dir) {
-        char buf[4096];
-        previous = getcwd(buf, sizeof buf) ? buf : "/";
-        EXPECT_EQ(chdir(dir.c_str()), 0);
-    }
-    ~InDirectory() { EXPECT_EQ(chdir(previous.c_str()), 0); }
-};
-
 // Runs "zip -q" with these arguments in the directory of the three files.
 int ZipInputs(const TempDir& dir, const std::string& arguments) {
     return Shell("cd '" + dir.path + "/in' && zip -q " + arguments);
@@ -310,7 +299,7 @@ TEST(Zip2Exe, ReadOnlyOutputsAreLeft) {
     Tool t = RunTool(RunZip2Exe, {dir / "TOOLS"});
     EXPECT_NE(t.result, 0) << t.output;
     EXPECT_EQ(ReadFile(dir / "TOOLS.EXE"), "read-only program");
-    InDirectory here(dir.path);
+    InWorkingDirectory here(dir.path);
     WriteReadOnly(dir / "PKFIXED.ZIP", "read-only archive");
     Tool fix = RunTool(RunPkzipFix, {dir / "TOOLS.ZIP"});
     EXPECT_NE(fix.result, 0) << fix.output;
@@ -328,7 +317,7 @@ TEST(PkzipFix, RebuildsTheDirectoryFromLocalHeaders) {
         size_t cd = whole.find(std::string("PK\x01\x02", 4));
         ASSERT_NE(cd, std::string::npos);
         WriteFile(dir / "BROKEN.ZIP", whole.substr(0, cd + 10));  // the directory is lost
-        InDirectory here(dir.path);
+        InWorkingDirectory here(dir.path);
         Tool t = RunTool(RunPkzipFix, {"BROKEN.ZIP"});
         EXPECT_EQ(t.result, 0) << name << t.output;
         EXPECT_NE(t.output.find("3 file(s) written to PKFIXED.ZIP"), std::string::npos) << t.output;
@@ -343,7 +332,7 @@ TEST(PkzipFix, RebuildsTheDirectoryFromLocalHeaders) {
 TEST(PkzipFix, NothingToRecover) {
     TempDir dir;
     WriteFile(dir / "JUNK.ZIP", SampleBytes(1000, 4));
-    InDirectory here(dir.path);
+    InWorkingDirectory here(dir.path);
     Tool t = RunTool(RunPkzipFix, {"JUNK.ZIP"});
     EXPECT_NE(t.result, 0);
     EXPECT_FALSE(Exists(dir / "PKFIXED.ZIP"));
