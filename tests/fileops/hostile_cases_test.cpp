@@ -176,8 +176,7 @@ TEST_F(Mixed, AMoveOntoADirectoryOfTheSameNameKeepsTheSource) {
 TEST_F(Mixed, AMoveOntoTheSameDirectoryThroughAnOverlappingDriveLosesNothing) {
     WriteFile(c / "SRC/A.TXT", "A content");
     WriteFile(c / "SRC/Long name.txt", "long content");
-    WriteFile(work / "DRIVES.DAT", "C: " + c.path + "\nD: " + c.path + "/SRC\n");
-    ResetDosState();
+    MapDrives(c.path, c.path + "/SRC");
     FileList& list = List("C:\\SRC");
     Tag(list, {"A.TXT", EntryFileName(list.entries[IndexOf(list, "A.TXT") == 1 ? 2 : 1])});
     Script({"key Enter", "key Esc"});
