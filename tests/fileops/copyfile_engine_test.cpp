@@ -77,8 +77,7 @@ TEST_F(CopyEngineTest, APseudoFileShorterThanItsSizeGivesItsContent) {
     const std::string online = "/sys/devices/system/cpu/online";
     const struct stat st = StatOf(online);
     if (st.st_size <= 0 || st.st_blocks != 0) GTEST_SKIP() << "no sysfs here";
-    WriteFile(work / "DRIVES.DAT", "C: /sys/devices/system/cpu\nD: " + d.path + "\n");
-    ResetDosState();
+    MapDrives("/sys/devices/system/cpu", d.path);
     ASSERT_EQ(Copy("C:\\ONLINE", "D:\\ONLINE"), 0);
     const std::string content = ReadFile(online);
     ASSERT_FALSE(content.empty());

@@ -134,8 +134,7 @@ TEST_F(CopyFileTest, AnAliasTargetKeepsTheSourceHostName) {
 
 TEST_F(CopyFileTest, FilesTheKernelCannotCopyGoThroughTheBuffer) {
     // a pseudo file reads as data although its size is 0
-    WriteFile(work / "DRIVES.DAT", "C: /proc/self\nD: " + d.path + "\n");
-    ResetDosState();
+    MapDrives("/proc/self", d.path);
     ASSERT_EQ(Copy("C:\\STATUS", "D:\\STATUS"), 0);
     EXPECT_EQ(ReadFile(d / "STATUS").rfind("Name:", 0), 0u);
 }
@@ -183,8 +182,7 @@ struct SmallDisk {
 TEST_F(CopyFileTest, DiskFullRemovesThePartialFile) {
     SmallDisk disk("64k");
     if (!disk.mounted) GTEST_SKIP() << "mounting a small tmpfs needs root; disk full not tested";
-    WriteFile(work / "DRIVES.DAT", "C: " + c.path + "\nD: " + disk.dir.path + "\n");
-    ResetDosState();
+    MapDrives(c.path, disk.dir.path);
     // large sources have their blocks taken at once; smaller ones meet the full disk chunk by chunk
     for (int size : {300000, 200000}) {
         WriteFile(c / "BIG.BIN", RandomBytes(size, 3));
@@ -193,8 +191,7 @@ TEST_F(CopyFileTest, DiskFullRemovesThePartialFile) {
     }
     // the read-and-write path has the same short-write test
     buffer.assign(4096, 0);
-    WriteFile(work / "DRIVES.DAT", "C: /proc/self\nD: " + disk.dir.path + "\n");
-    ResetDosState();
+    MapDrives("/proc/self", disk.dir.path);
     WriteFile(disk.dir / "FILLER", std::string(60000, 'x'));
     EXPECT_EQ(Copy("C:\\SMAPS", "D:\\SMAPS"), 61);
     EXPECT_FALSE(HostExists(disk.dir / "SMAPS"));

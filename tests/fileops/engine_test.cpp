@@ -109,8 +109,7 @@ TEST_F(EngineTest, DiskFullRemovesThePartialFileAndEnterRetries) {
     TempDir disk;
     if (geteuid() != 0 || mount("tmpfs", disk.path.c_str(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "mounting a small tmpfs needs root; disk full not tested";
-    WriteFile(work / "DRIVES.DAT", "C: " + c.path + "\nD: " + disk.path + "\n");
-    ResetDosState();
+    MapDrives(c.path, disk.path);
     std::string data(300000, '\0');
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
     WriteFile(c / "BIG/BIG.BIN", data);

@@ -59,6 +59,11 @@ struct DrivesTest : testing::Test {
 
     // The script's end counts as closing the window at every later poll; a dialog that waits
     // on after its script ran out would hang the suite, so it ends the test binary instead.
+    // Another map of C: and D: for the same working directory, read afresh.
+    void MapDrives(const std::string& hostC, const std::string& hostD) {
+        WriteFile(work / "DRIVES.DAT", "C: " + hostC + "\nD: " + hostD + "\n");
+        ResetDosState();
+    }
     static void Script(const std::vector<std::string>& lines) {
         platformtest::UseHeadlessScript(lines);
         SetWindowCloseHandler(GuardAgainstEndlessWait);

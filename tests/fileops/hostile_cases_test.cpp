@@ -14,6 +14,15 @@ struct Mixed : DrivesTest {
     TempDir outside;
 };
 
+// The contents of every regular file under the directories (links not followed), each ended by "|".
+std::string RegularFileContents(const std::vector<std::string>& dirs) {
+    std::string all;
+    for (const std::string& dir : dirs)
+        for (auto& e : std::filesystem::recursive_directory_iterator(dir))
+            if (e.is_regular_file() && !e.is_symlink()) all += ReadFile(e.path()) + "|";
+    return all;
+}
+
 }  // namespace
 
 // D: holds a link under the DOS name a moved file takes; the file outside stays as it was and
@@ -37,9 +46,7 @@ TEST_F(Mixed, AMoveOntoALinkOutOfTheDriveNamedAsTheAliasWritesNothingOutside) {
         struct stat st;
         if (lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) all += ReadFile(p) + "|";
     }
-    for (const std::string& dir : {c.path, d.path})
-        for (auto& e : std::filesystem::recursive_directory_iterator(dir))
-            if (e.is_regular_file() && !e.is_symlink()) all += ReadFile(e.path()) + "|";
+    all += RegularFileContents({c.path, d.path});
     EXPECT_NE(all.find("B precious content"), std::string::npos) << all;
     EXPECT_NE(all.find("the real one"), std::string::npos) << all;
 }
@@ -153,9 +160,7 @@ TEST_F(Mixed, AMoveThroughALinkToAnotherTaggedSourceLosesNothing) {
     Tag(list, {"A.TXT", "B.TXT"});
     Script({"key Esc"});
     CopyOrMoveMarked(list, "C:\\SRC\\", "C:\\DST\\", 'M');
-    std::string all;
-    for (auto& e : std::filesystem::recursive_directory_iterator(c.path))
-        if (e.is_regular_file() && !e.is_symlink()) all += ReadFile(e.path()) + "|";
+    const std::string all = RegularFileContents({c.path});
     EXPECT_NE(all.find("A content"), std::string::npos) << all;
     EXPECT_NE(all.find("B content"), std::string::npos) << all;
 }
@@ -176,8 +181,7 @@ TEST_F(Mixed, AMoveOntoADirectoryOfTheSameNameKeepsTheSource) {
 TEST_F(Mixed, AMoveOntoTheSameDirectoryThroughAnOverlappingDriveLosesNothing) {
     WriteFile(c / "SRC/A.TXT", "A content");
     WriteFile(c / "SRC/Long name.txt", "long content");
-    WriteFile(work / "DRIVES.DAT", "C: " + c.path + "\nD: " + c.path + "/SRC\n");
-    ResetDosState();
+    MapDrives(c.path, c.path + "/SRC");
     FileList& list = List("C:\\SRC");
     Tag(list, {"A.TXT", EntryFileName(list.entries[IndexOf(list, "A.TXT") == 1 ? 2 : 1])});
     Script({"key Enter", "key Esc"});

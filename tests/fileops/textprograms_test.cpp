@@ -288,8 +288,7 @@ TEST_F(LaunchTest, StartRunsTheSixCommandLinesAndRestoresTheDirectories) {
     RegisterBuiltinProgram("PROBE", Probe);
     WriteFile(c / "APP/PROBE.BAT", "");
     std::filesystem::create_directories(d / "HOME");
-    WriteFile(work / "DRIVES.DAT", "C: " + c.path + "\nD: " + d.path + "\n");
-    ResetDosState();
+    MapDrives(c.path, d.path);
     SelectDrive("D:");
     ChangeDirectory("D:\\HOME");
     FileList& list = List("C:\\APP");

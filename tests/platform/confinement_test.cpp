@@ -11,11 +11,14 @@
 #include "platform/files/beneath.h"
 #include "platform/safe_write.h"
 #include "platform/textops.h"
+#include "support/links.h"
 
 namespace {
 
-struct Confined : DosDrives {
-    testsupport::TempDir outside;
+using testsupport::EntryExists;
+using testsupport::Link;
+
+struct Confined : DosDrivesAndOutside {
     void SetUp() override {
         DosDrives::SetUp();
         Put(outside / "F.TXT", "outside file");
@@ -27,11 +30,6 @@ struct Confined : DosDrives {
         Link("SUB", c / "IN");                    // links inside work as their targets
         Link(c / "SUB/X.TXT", c / "ABS.TXT");     // absolute, but inside the drive
         Link("SUB/../SUB/X.TXT", c / "REL.TXT");
-    }
-    static void Link(const std::string& target, const std::string& at) { ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0); }
-    static bool Exists(const std::string& path) {
-        struct stat st;
-        return lstat(path.c_str(), &st) == 0;
     }
 };
 
@@ -94,9 +92,9 @@ TEST_F(Confined, NothingOutsideIsDeletedRenamedOrWritten) {
     EXPECT_FALSE(ReplaceFileSafely("C:\\LINKF.TXT", "overwritten"));  // the editor's save
     EXPECT_FALSE(ReplaceFileSafely("C:\\OUT\\F.TXT", "overwritten"));
     EXPECT_EQ(testsupport::ReadFile(outside / "F.TXT"), "outside file");
-    EXPECT_TRUE(Exists(outside / "SUB/G.TXT"));
-    EXPECT_FALSE(Exists(outside / "H.TXT"));
-    EXPECT_FALSE(Exists(outside / "NEW"));
+    EXPECT_TRUE(EntryExists(outside / "SUB/G.TXT"));
+    EXPECT_FALSE(EntryExists(outside / "H.TXT"));
+    EXPECT_FALSE(EntryExists(outside / "NEW"));
     struct stat st;
     ASSERT_EQ(stat((outside / "F.TXT").c_str(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IWUSR);
@@ -114,7 +112,7 @@ TEST_F(Confined, CopyNeverWritesThroughADestinationLinkLeadingOut) {
         EXPECT_TRUE(LastErrorFlag()) << name;
     }
     EXPECT_EQ(testsupport::ReadFile(outside / "VICTIM.TXT"), "victim");
-    EXPECT_FALSE(Exists(outside / "CREATED.TXT"));
+    EXPECT_FALSE(EntryExists(outside / "CREATED.TXT"));
     // a link inside the destination drive is written as its target
     Put(d / "TARGET.TXT", "old");
     Link("TARGET.TXT", d / "INSIDE.TXT");
@@ -158,8 +156,8 @@ TEST_F(Confined, OpensResolveBeneathTheRootWithAndWithoutTheKernelsHelp) {
             unlink((c / "SUB/NEW.TXT").c_str());
         }
     }
-    EXPECT_FALSE(Exists(outside / "NEW.TXT"));
-    EXPECT_FALSE(Exists(outside / "MISSING.TXT"));
+    EXPECT_FALSE(EntryExists(outside / "NEW.TXT"));
+    EXPECT_FALSE(EntryExists(outside / "MISSING.TXT"));
 }
 
 // Run by an ordinary user: the administrator may search any directory.

@@ -32,3 +32,8 @@ struct DosDrives : ::testing::Test {
         testsupport::StampLocalTime(path, year, month, day, hour, minute);
     }
 };
+
+// The drives, and a host directory outside every drive for links to lead into.
+struct DosDrivesAndOutside : DosDrives {
+    testsupport::TempDir outside;
+};

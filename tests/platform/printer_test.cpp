@@ -41,6 +41,14 @@ int Zombies() {
     return zombies;
 }
 
+// One job of these bytes: the printer ready, every write taken, the job closed.
+void PrintOneJob(const std::string& bytes) {
+    ASSERT_EQ(PrinterReady(1), -1);
+    PrinterWrite(bytes);
+    EXPECT_EQ(LastErrorNumber(), 0);
+    ClosePrinter();
+}
+
 }  // namespace
 
 TEST_F(DosDrives, PrinterDefaultsToLpt1File) {
@@ -97,10 +105,7 @@ TEST_F(DosDrives, AFifoWithASlowReaderGetsEveryByteWithoutWaiting) {
     ASSERT_GE(reader, 0);
     const std::string bytes = ManyBytes();
     // nothing is read until the job has ended: the writes must not wait for the reader
-    ASSERT_EQ(PrinterReady(1), -1);
-    PrinterWrite(bytes);
-    EXPECT_EQ(LastErrorNumber(), 0);
-    ClosePrinter();
+    ASSERT_NO_FATAL_FAILURE(PrintOneJob(bytes));
     fcntl(reader, F_SETFL, 0);
     std::string got;
     char buffer[65536];
@@ -119,10 +124,7 @@ TEST_F(DosDrives, APrinterCommandIsLeftToFinishAndGetsEveryByte) {
     Put(script, "read go < " + gate + "\nexec cat > " + out + "\n");
     Put(work / "PRINTER.DAT", "|/bin/sh " + script + "\r\n");
     const std::string bytes = ManyBytes();
-    ASSERT_EQ(PrinterReady(1), -1);
-    PrinterWrite(bytes);
-    EXPECT_EQ(LastErrorNumber(), 0);
-    ClosePrinter();
+    ASSERT_NO_FATAL_FAILURE(PrintOneJob(bytes));
     EXPECT_GE(PrinterChildrenRunning(), 1) << "the command goes on after the job";
 
     int g = open(gate.c_str(), O_WRONLY | O_CLOEXEC);  // the command's read is waiting for this

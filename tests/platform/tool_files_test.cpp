@@ -7,11 +7,13 @@
 
 #include "drives_fixture.h"
 #include "platform/tool_files.h"
+#include "support/links.h"
 
 namespace {
 
-struct ToolFiles : DosDrives {
-    testsupport::TempDir outside;
+using testsupport::Link;
+
+struct ToolFiles : DosDrivesAndOutside {
     int dest = -1;
     void SetUp() override {
         DosDrives::SetUp();
@@ -30,7 +32,6 @@ struct ToolFiles : DosDrives {
         if (dest >= 0) CloseHandle(dest);
         DosDrives::TearDown();
     }
-    static void Link(const std::string& target, const std::string& at) { ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0); }
 };
 
 }  // namespace

@@ -17,13 +17,6 @@ struct Answer {
     std::string out, err;
 };
 
-std::string Slurp(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
-    return text;
-}
-
 // The built program started with the arguments in an empty directory, with no display at all:
 // opening a window would end it with status 1.
 Answer RunWith(const std::vector<std::string>& arguments) {
@@ -69,8 +62,7 @@ TEST(CommandLine, HelpAndVersionPrintAndEnd) {
     for (const char* topic : {"DRIVES.DAT", "PROGRAMS.DAT", "KORVEDIL_DISPLAY", "KORVEDIL_SCRIPT", "Alt+Enter",
                               "F12", "Tab", "/media/$USER", "working directory"})
         EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
-    for (size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1)
-        EXPECT_LE(end - start, 79u) << help.out.substr(start, end - start);
+    for (const std::string& line : testsupport::SplitLines(help.out)) EXPECT_LE(line.size(), 79u) << line;
 
     Answer version = RunWith({"--version"});
     EXPECT_EQ(version.status, 0) << version.err;
@@ -98,8 +90,6 @@ TEST(CommandLine, TheManualPageHoldsTheHelpSections) {
     std::string page = ManualPage();
     EXPECT_EQ(page.rfind(".TH KORVEDIL 1", 0), 0u);
     for (const HelpSection& s : HelpSections()) EXPECT_NE(page.find(std::string(".SH ") + s.heading), std::string::npos);
-    for (size_t start = 0, end; (end = page.find('\n', start)) != std::string::npos; start = end + 1) {
-        std::string line = page.substr(start, end - start);
+    for (const std::string& line : testsupport::SplitLines(page))
         EXPECT_FALSE(!line.empty() && line[0] == '\'') << line;  // no line a roff request by accident
-    }
 }

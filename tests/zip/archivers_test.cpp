@@ -21,16 +21,16 @@ using testsupport::WriteFile;
 
 namespace {
 
-// The process's working directory set to a directory for the length of a test.
-struct InDirectory {
-    std::string previous;
-    explicit InDirectory(const std::string& dir) {
-        char buf[4096];
-        previous = getcwd(buf, sizeof buf) ? buf : "/";
-        EXPECT_EQ(chdir(dir.c_str()), 0);
-    }
-    ~InDirectory() { EXPECT_EQ(chdir(previous.c_str()), 0); }
-};
+// Runs "zip -q" with these arguments in the directory of the three files.
+int ZipInputs(const TempDir& dir, const std::string& arguments) {
+    return Shell("cd '" + dir.path + "/in' && zip -q " + arguments);
+}
+
+// A file no one may write, by its mode.
+void WriteReadOnly(const std::string& path, const std::string& content) {
+    WriteFile(path, content);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0) << path;
+}
 
 // Three files of different kinds: text, binary, empty.
 void WriteThreeFiles(const TempDir& dir) {
@@ -142,7 +142,7 @@ TEST(Pkunzip, ExtractsInfoZipArchivesByteForByte) {
     TempDir dir;
     WriteThreeFiles(dir);
     WriteFile(dir / "in/sub/deep/NESTED.TXT", SampleBytes(3000, 9));
-    ASSERT_EQ(Shell("cd '" + dir.path + "/in' && zip -q -r ../INFO.ZIP . && zip -q -0 ../STORED.ZIP LETTER.TXT"), 0);
+    ASSERT_EQ(ZipInputs(dir, "-r ../INFO.ZIP . && zip -q -0 ../STORED.ZIP LETTER.TXT"), 0);
     testsupport::fs::create_directories(dir / "flat");
     Tool flat = RunTool(RunPkunzip, {dir / "INFO.ZIP", dir / "flat/", "-x"});
     EXPECT_EQ(flat.result, 0) << flat.output;
@@ -163,7 +163,7 @@ TEST(Pkunzip, ExtractsInfoZipArchivesByteForByte) {
 TEST(Pkunzip, ListedMembersOnly) {
     TempDir dir;
     WriteThreeFiles(dir);
-    ASSERT_EQ(Shell("cd '" + dir.path + "/in' && zip -q ../T.ZIP LETTER.TXT PICTURE.BIN EMPTY.DAT"), 0);
+    ASSERT_EQ(ZipInputs(dir, "../T.ZIP LETTER.TXT PICTURE.BIN EMPTY.DAT"), 0);
     WriteFile(dir / "ZIPLIST.DAT", "LETTER.TXT\r\nEMPTY.DAT\r\n");
     testsupport::fs::create_directories(dir / "out");
     Tool t = RunTool(RunPkunzip, {dir / "T.ZIP", dir / "out/", "@" + dir / "ZIPLIST.DAT", "-x"});
@@ -176,7 +176,7 @@ TEST(Pkunzip, ListedMembersOnly) {
 TEST(Pkunzip, NeverOverwritesWithoutSayingSo) {
     TempDir dir;
     WriteThreeFiles(dir);
-    ASSERT_EQ(Shell("cd '" + dir.path + "/in' && zip -q ../T.ZIP LETTER.TXT"), 0);
+    ASSERT_EQ(ZipInputs(dir, "../T.ZIP LETTER.TXT"), 0);
     WriteFile(dir / "out/LETTER.TXT", "keep me");
     Tool kept = RunTool(RunPkunzip, {dir / "T.ZIP", dir / "out/"});
     EXPECT_NE(kept.output.find("LETTER.TXT already exists"), std::string::npos) << kept.output;
@@ -190,9 +190,8 @@ TEST(Pkunzip, NeverOverwritesWithoutSayingSo) {
 TEST(Pkunzip, OverwriteLeavesReadOnlyFiles) {
     TempDir dir;
     WriteThreeFiles(dir);
-    ASSERT_EQ(Shell("cd '" + dir.path + "/in' && zip -q ../T.ZIP LETTER.TXT EMPTY.DAT"), 0);
-    WriteFile(dir / "out/LETTER.TXT", "kept by its mode");
-    chmod((dir / "out/LETTER.TXT").c_str(), 0444);
+    ASSERT_EQ(ZipInputs(dir, "../T.ZIP LETTER.TXT EMPTY.DAT"), 0);
+    WriteReadOnly(dir / "out/LETTER.TXT", "kept by its mode");
     WriteFile(dir / "out/EMPTY.DAT", "kept by Samba");
     const std::string sambaR("\0\0\x05\0\x05\0\0\0\x11\0\0\0\x01\0\0\0\xf6\xe5\xd4\xc3\xb2\xa1\xd9\x01", 24);
     const bool samba = setxattr((dir / "out/EMPTY.DAT").c_str(), "user.DOSATTRIB", sambaR.data(), sambaR.size(), 0) == 0;
@@ -231,7 +230,7 @@ TEST(Pkunzip, RefusesMembersThatLeaveTheDestination) {
 TEST(Pkunzip, TestReportsDamage) {
     TempDir dir;
     WriteThreeFiles(dir);
-    ASSERT_EQ(Shell("cd '" + dir.path + "/in' && zip -q ../GOOD.ZIP LETTER.TXT PICTURE.BIN"), 0);
+    ASSERT_EQ(ZipInputs(dir, "../GOOD.ZIP LETTER.TXT PICTURE.BIN"), 0);
     std::string good = ReadFile(dir / "GOOD.ZIP");
     Tool ok = RunTool(RunPkunzip, {dir / "GOOD.ZIP", "-t"});
     EXPECT_EQ(ok.result, 0) << ok.output;
@@ -256,7 +255,7 @@ TEST(Pkunzip, TestReportsDamage) {
 TEST(Pkunzip, ListsMembers) {
     TempDir dir;
     WriteThreeFiles(dir);
-    ASSERT_EQ(Shell("cd '" + dir.path + "/in' && zip -q ../L.ZIP PICTURE.BIN LETTER.TXT EMPTY.DAT"), 0);
+    ASSERT_EQ(ZipInputs(dir, "../L.ZIP PICTURE.BIN LETTER.TXT EMPTY.DAT"), 0);
     Tool byName = RunTool(RunPkunzip, {dir / "L.ZIP", "-vn"});
     EXPECT_EQ(byName.result, 0);
     size_t e = byName.output.find("EMPTY.DAT"), l = byName.output.find("LETTER.TXT"), p = byName.output.find("PICTURE.BIN");
@@ -271,7 +270,7 @@ TEST(Pkunzip, ListsMembers) {
 TEST(Zip2Exe, SelfExtractingArchiveIsStillAnArchive) {
     TempDir dir;
     WriteThreeFiles(dir);
-    ASSERT_EQ(Shell("cd '" + dir.path + "/in' && zip -q ../TOOLS.ZIP LETTER.TXT PICTURE.BIN"), 0);
+    ASSERT_EQ(ZipInputs(dir, "../TOOLS.ZIP LETTER.TXT PICTURE.BIN"), 0);
     Tool t = RunTool(RunZip2Exe, {dir / "TOOLS"});
     EXPECT_EQ(t.result, 0) << t.output;
     std::string exe = ReadFile(dir / "TOOLS.EXE");
@@ -295,15 +294,13 @@ TEST(Zip2Exe, SelfExtractingArchiveIsStillAnArchive) {
 TEST(Zip2Exe, ReadOnlyOutputsAreLeft) {
     TempDir dir;
     WriteThreeFiles(dir);
-    ASSERT_EQ(Shell("cd '" + dir.path + "/in' && zip -q ../TOOLS.ZIP LETTER.TXT"), 0);
-    WriteFile(dir / "TOOLS.EXE", "read-only program");
-    chmod((dir / "TOOLS.EXE").c_str(), 0444);
+    ASSERT_EQ(ZipInputs(dir, "../TOOLS.ZIP LETTER.TXT"), 0);
+    WriteReadOnly(dir / "TOOLS.EXE", "read-only program");
     Tool t = RunTool(RunZip2Exe, {dir / "TOOLS"});
     EXPECT_NE(t.result, 0) << t.output;
     EXPECT_EQ(ReadFile(dir / "TOOLS.EXE"), "read-only program");
-    InDirectory here(dir.path);
-    WriteFile(dir / "PKFIXED.ZIP", "read-only archive");
-    chmod((dir / "PKFIXED.ZIP").c_str(), 0444);
+    InWorkingDirectory here(dir.path);
+    WriteReadOnly(dir / "PKFIXED.ZIP", "read-only archive");
     Tool fix = RunTool(RunPkzipFix, {dir / "TOOLS.ZIP"});
     EXPECT_NE(fix.result, 0) << fix.output;
     EXPECT_EQ(ReadFile(dir / "PKFIXED.ZIP"), "read-only archive");
@@ -313,14 +310,14 @@ TEST(PkzipFix, RebuildsTheDirectoryFromLocalHeaders) {
     TempDir dir;
     WriteThreeFiles(dir);
     // one archive as written to a file, one streamed (sizes in data descriptors)
-    ASSERT_EQ(Shell("cd '" + dir.path + "/in' && zip -q ../PLAIN.ZIP LETTER.TXT PICTURE.BIN EMPTY.DAT"
+    ASSERT_EQ(ZipInputs(dir, "../PLAIN.ZIP LETTER.TXT PICTURE.BIN EMPTY.DAT"
                     " && zip -q - LETTER.TXT PICTURE.BIN EMPTY.DAT | cat > ../STREAMED.ZIP"), 0);
     for (const char* name : {"PLAIN.ZIP", "STREAMED.ZIP"}) {
         std::string whole = ReadFile(dir / name);
         size_t cd = whole.find(std::string("PK\x01\x02", 4));
         ASSERT_NE(cd, std::string::npos);
         WriteFile(dir / "BROKEN.ZIP", whole.substr(0, cd + 10));  // the directory is lost
-        InDirectory here(dir.path);
+        InWorkingDirectory here(dir.path);
         Tool t = RunTool(RunPkzipFix, {"BROKEN.ZIP"});
         EXPECT_EQ(t.result, 0) << name << t.output;
         EXPECT_NE(t.output.find("3 file(s) written to PKFIXED.ZIP"), std::string::npos) << t.output;
@@ -335,7 +332,7 @@ TEST(PkzipFix, RebuildsTheDirectoryFromLocalHeaders) {
 TEST(PkzipFix, NothingToRecover) {
     TempDir dir;
     WriteFile(dir / "JUNK.ZIP", SampleBytes(1000, 4));
-    InDirectory here(dir.path);
+    InWorkingDirectory here(dir.path);
     Tool t = RunTool(RunPkzipFix, {"JUNK.ZIP"});
     EXPECT_NE(t.result, 0);
     EXPECT_FALSE(Exists(dir / "PKFIXED.ZIP"));

@@ -12,12 +12,15 @@
 #include "platform/drives_fixture.h"
 #include "platform/programs.h"
 #include "startup/builtins.h"
+#include "support/links.h"
 #include "zip/zipdir.h"
 #include "zip2exe/zip2exe.h"
 #include "ziplib/toolio.h"
 
 using namespace zipfixtures;
 using testsupport::Exists;
+using testsupport::IsRegularFile;
+using testsupport::Link;
 using testsupport::ReadFile;
 
 namespace {
@@ -98,20 +101,12 @@ TEST_F(DosTools, Zip2ExeFindsAnArchiveByItsAlias) {
 namespace {
 
 // Links leading out of drive C: into a directory of the host outside every drive.
-struct ToolsConfined : DosTools {
-    testsupport::TempDir outside;
+struct ToolsConfined : DosDrivesAndOutside {
     void SetUp() override {
-        DosTools::SetUp();
+        DosDrives::SetUp();
         Put(outside / "VICTIM.TXT", "victim");
         Put(outside / "SUB/KEEP.TXT", "keep");
         Put(outside / "SECRET.ZIP", BuildArchive({{RawMember{"SECRET.TXT", "secret"}}}));
-    }
-    static void Link(const std::string& target, const std::string& at) {
-        ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0) << at;
-    }
-    static bool IsRegularFile(const std::string& path) {
-        struct stat st;
-        return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     }
     void ExpectOutsideUntouched(const char* what) {
         EXPECT_EQ(ReadFile(outside / "VICTIM.TXT"), "victim") << what;

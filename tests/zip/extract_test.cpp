@@ -49,21 +49,6 @@ std::string NamesOf(const std::map<std::string, std::string>& files) {
     return names;
 }
 
-// The process's working directory (where the member lists are written) set for a test.
-struct InWorkingDirectory {
-    std::string previous;
-    explicit InWorkingDirectory(const std::string& dir) {
-        char buf[PATH_MAX];
-        previous = getcwd(buf, sizeof buf) ? buf : "/";
-        EXPECT_EQ(chdir(dir.c_str()), 0);
-        ResetDosState();
-    }
-    ~InWorkingDirectory() {
-        EXPECT_EQ(chdir(previous.c_str()), 0);
-        ResetDosState();
-    }
-};
-
 struct TagCase {
     const char* what;
     RawArchive archive;

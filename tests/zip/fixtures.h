@@ -1,13 +1,16 @@
 #pragma once
 // Archive fixtures for the ZIP tests, written by Info-ZIP zip, by Python's zipfile, or by hand.
 #include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/text.h"
 #include "support/session.h"
 #include "ziplib/toolio.h"
@@ -15,6 +18,22 @@
 #include <gtest/gtest.h>
 
 namespace zipfixtures {
+
+// The process's working directory (where the tools write their own files) set for a test, the
+// DOS state read afresh on the way in and out.
+struct InWorkingDirectory {
+    std::string previous;
+    explicit InWorkingDirectory(const std::string& dir) {
+        char buf[PATH_MAX];
+        previous = getcwd(buf, sizeof buf) ? buf : "/";
+        EXPECT_EQ(chdir(dir.c_str()), 0);
+        ResetDosState();
+    }
+    ~InWorkingDirectory() {
+        EXPECT_EQ(chdir(previous.c_str()), 0);
+        ResetDosState();
+    }
+};
 
 // Runs a command (the paths in it are our own temporary paths); the exit status.
 inline int Shell(const std::string& command) {
