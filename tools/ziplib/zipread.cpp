@@ -292,10 +292,6 @@ std::string ReadMemberData(const ArchiveMember& m, const ArchiveRead& read, cons
     return "";
 }
 
-bool IsDirectoryName(const std::string& name) {
-    return !name.empty() && (name.back() == '/' || name.back() == '\\');
-}
-
 int64_t DosDateTimeToUnix(uint32_t dosDateTime) {
     uint32_t time = dosDateTime & 0xFFFF, date = dosDateTime >> 16;
     struct tm tm {};
