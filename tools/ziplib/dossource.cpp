@@ -51,6 +51,14 @@ zip_int64_t Stat(DosFile& f, void* data, zip_uint64_t length) {
     return sizeof(zip_stat_t);
 }
 
+// Moves the read or the write position as libzip asks; end is the size it counts from.
+zip_int64_t Seek(DosFile& f, int64_t& position, int64_t end, void* data, zip_uint64_t length) {
+    zip_int64_t at = zip_source_seek_compute_offset(zip_uint64_t(position), zip_uint64_t(end), data, length, &f.error);
+    if (at < 0) return -1;
+    position = at;
+    return 0;
+}
+
 zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
     DosFile& f = *static_cast<DosFile*>(state);
     switch (command) {
@@ -73,13 +81,8 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cm
             if (f.handle >= 0) CloseHandle(f.handle);
             f.handle = -1;
             return 0;
-        case ZIP_SOURCE_SEEK: {
-            zip_int64_t at = zip_source_seek_compute_offset(zip_uint64_t(f.position), zip_uint64_t(f.facts.size),
-                                                            data, length, &f.error);
-            if (at < 0) return -1;
-            f.position = at;
-            return 0;
-        }
+        case ZIP_SOURCE_SEEK:
+            return Seek(f, f.position, f.facts.size, data, length);
         case ZIP_SOURCE_TELL:
             return f.position;
         case ZIP_SOURCE_BEGIN_WRITE:
@@ -97,13 +100,8 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cm
             f.outputPosition += zip_int64_t(length);
             f.outputEnd = std::max(f.outputEnd, f.outputPosition);
             return zip_int64_t(length);
-        case ZIP_SOURCE_SEEK_WRITE: {
-            zip_int64_t at = zip_source_seek_compute_offset(zip_uint64_t(f.outputPosition), zip_uint64_t(f.outputEnd),
-                                                            data, length, &f.error);
-            if (at < 0) return -1;
-            f.outputPosition = at;
-            return 0;
-        }
+        case ZIP_SOURCE_SEEK_WRITE:
+            return Seek(f, f.outputPosition, f.outputEnd, data, length);
         case ZIP_SOURCE_TELL_WRITE:
             return f.outputPosition;
         case ZIP_SOURCE_COMMIT_WRITE:
