@@ -144,16 +144,8 @@ int RunPkzipFix(const TextArray& arguments) {
         ToolPrint("  Usage: PKZIPFIX zipfile[.ZIP]");
         return 1;
     }
-    const Text path = ToolFilePath(name, false);
     std::string archive;
-    if (ToolFileSize(path) > kWholeArchiveLimit) {
-        ToolPrint("  PKZIPFIX: " + name + " is too large to repair");
-        return 3;
-    }
-    if (!ReadToolFile(path, archive)) {
-        ToolPrint("  PKZIPFIX: " + name + " not found");
-        return 2;
-    }
+    if (int failed = ReadWholeArchive("PKZIPFIX", name, "repair", archive)) return failed;
     ToolPrint("  Scanning " + name + " for local headers...");
     std::vector<RecoveredMember> members = ScanLocalHeaders(archive);
     if (archive.size() > 0xFFFFFFFFull) members.clear();

@@ -84,16 +84,8 @@ int RunZip2Exe(const TextArray& arguments) {
     Text base = ToolBaseName(name);
     Text exeName = name.substr(0, name.size() - (base.size() - base.rfind('.'))) +
                    (base.back() >= 'a' && base.back() <= 'z' ? ".exe" : ".EXE");
-    const Text path = ToolFilePath(name, false);
     std::string archive;
-    if (ToolFileSize(path) > kWholeArchiveLimit) {
-        ToolPrint("  ZIP2EXE: " + name + " is too large to convert");
-        return 3;
-    }
-    if (!ReadToolFile(path, archive)) {
-        ToolPrint("  ZIP2EXE: " + name + " not found");
-        return 2;
-    }
+    if (int failed = ReadWholeArchive("ZIP2EXE", name, "convert", archive)) return failed;
     std::string image;
     Text reason;
     if (!MakeSelfExtracting(archive, image, reason)) {
