@@ -9,12 +9,6 @@ namespace {
 
 using Index = std::unordered_multimap<std::string, size_t>;
 
-// The last component of a member name (a directory entry keeps its slash).
-std::string LastComponent(const std::string& name) {
-    size_t cut = name.find_last_of("/\\", name.size() >= 2 ? name.size() - 2 : 0);
-    return cut == std::string::npos ? name : name.substr(cut + 1);
-}
-
 bool Choose(const Index& index, const std::string& key, std::vector<bool>& chosen) {
     auto [from, to] = index.equal_range(key);
     for (auto it = from; it != to; ++it) chosen[it->second] = true;
@@ -119,7 +113,7 @@ MemberChoice ChooseMembers(const std::vector<std::string>& names, const MemberRe
     for (size_t i = 0; i < names.size(); ++i) {
         std::string folded = UpperCased(names[i]);
         whole.emplace(folded, i);
-        std::string tail = LastComponent(folded);
+        std::string tail = LastMemberComponent(folded);
         if (tail.size() != folded.size()) last.emplace(tail, i);
         if (folded.size() > 12) prefix.emplace(folded.substr(0, 12), i);
         // a name beyond ASCII is listed by the viewer as it is shown
