@@ -15,7 +15,7 @@ namespace {
 constexpr uint32_t kHasDescriptor = 0x0008;
 
 bool IsSignatureAt(const std::string& b, size_t at, uint32_t signature) {
-    return at + 4 <= b.size() && Get32(b, at) == signature;
+    return at + 4 <= b.size() && Le32(b, at) == signature;
 }
 
 // Where the records of an archive are, found in one pass, so that finding the end of each
@@ -29,7 +29,7 @@ struct RecordIndex {
     explicit RecordIndex(const std::string& b) {
         for (size_t q = b.find("PK"); q != std::string::npos; q = b.find("PK", q + 1)) {
             if (IsSignatureAt(b, q, kDataDescriptorSignature) && q + 16 <= b.size()) {
-                size_t compressed = Get32(b, q + 8);
+                size_t compressed = Le32(b, q + 8);
                 if (compressed <= q) descriptorFor.emplace(q - compressed, q);
             }
             if (IsSignatureAt(b, q, kLocalHeaderSignature) || IsSignatureAt(b, q, kCentralHeaderSignature) ||
@@ -52,16 +52,16 @@ bool FindDescriptor(const std::string& b, const RecordIndex& index, size_t dataS
     auto signed_ = index.descriptorFor.find(dataStart);
     if (signed_ != index.descriptorFor.end() && signed_->second < next) {
         size_t q = signed_->second;
-        m.crc = Get32(b, q + 4);
-        m.compressedSize = Get32(b, q + 8);
-        m.size = Get32(b, q + 12);
+        m.crc = Le32(b, q + 4);
+        m.compressedSize = Le32(b, q + 8);
+        m.size = Le32(b, q + 12);
         m.end = q + 16;
         return true;
     }
-    if (next != std::string::npos && next >= dataStart + 12 && Get32(b, next - 8) == next - 12 - dataStart) {
-        m.crc = Get32(b, next - 12);
-        m.compressedSize = Get32(b, next - 8);
-        m.size = Get32(b, next - 4);
+    if (next != std::string::npos && next >= dataStart + 12 && Le32(b, next - 8) == next - 12 - dataStart) {
+        m.crc = Le32(b, next - 12);
+        m.compressedSize = Le32(b, next - 8);
+        m.size = Le32(b, next - 4);
         m.end = next;
         return true;
     }
@@ -78,8 +78,8 @@ std::vector<RecoveredMember> ScanLocalHeaders(const std::string& b) {
         if (found.size() >= 0xFFFF) break;
         if (at < pos || !IsSignatureAt(b, at, kLocalHeaderSignature)) continue;
         if (at + kLocalHeaderSize > b.size()) break;
-        uint32_t flags = Get16(b, at + 6);
-        uint32_t n = Get16(b, at + 26), e = Get16(b, at + 28);
+        uint32_t flags = Le16(b, at + 6);
+        uint32_t n = Le16(b, at + 26), e = Le16(b, at + 28);
         size_t dataStart = at + kLocalHeaderSize + n + e;
         if (n == 0 || dataStart > b.size()) continue;
         RecoveredMember m;
@@ -88,9 +88,9 @@ std::vector<RecoveredMember> ScanLocalHeaders(const std::string& b) {
         if (flags & kHasDescriptor) {
             if (!FindDescriptor(b, index, dataStart, m)) continue;
         } else {
-            m.crc = Get32(b, at + 14);
-            m.compressedSize = Get32(b, at + 18);
-            m.size = Get32(b, at + 22);
+            m.crc = Le32(b, at + 14);
+            m.compressedSize = Le32(b, at + 18);
+            m.size = Le32(b, at + 22);
             if (m.compressedSize == 0xFFFFFFFF || m.size == 0xFFFFFFFF) continue;
             if (m.compressedSize > b.size() - dataStart) continue;
             m.end = dataStart + m.compressedSize;
@@ -109,10 +109,10 @@ std::string RebuildArchive(const std::string& b, const std::vector<RecoveredMemb
         size_t h = m.localOffset;
         Append32(directory, kCentralHeaderSignature);
         Append16(directory, 20);                      // made by: MS-DOS, 2.0
-        Append16(directory, Get16(b, h + 4));         // needed to extract
-        Append16(directory, Get16(b, h + 6));         // flags
-        Append16(directory, Get16(b, h + 8));         // method
-        Append32(directory, Get32(b, h + 10));        // time and date
+        Append16(directory, Le16(b, h + 4));         // needed to extract
+        Append16(directory, Le16(b, h + 6));         // flags
+        Append16(directory, Le16(b, h + 8));         // method
+        Append32(directory, Le32(b, h + 10));        // time and date
         Append32(directory, m.crc);
         Append32(directory, m.compressedSize);
         Append32(directory, m.size);
@@ -144,16 +144,8 @@ int RunPkzipFix(const TextArray& arguments) {
         ToolPrint("  Usage: PKZIPFIX zipfile[.ZIP]");
         return 1;
     }
-    const Text path = ToolFilePath(name, false);
     std::string archive;
-    if (ToolFileSize(path) > kWholeArchiveLimit) {
-        ToolPrint("  PKZIPFIX: " + name + " is too large to repair");
-        return 3;
-    }
-    if (!ReadToolFile(path, archive)) {
-        ToolPrint("  PKZIPFIX: " + name + " not found");
-        return 2;
-    }
+    if (int failed = ReadWholeArchive("PKZIPFIX", name, "repair", archive)) return failed;
     ToolPrint("  Scanning " + name + " for local headers...");
     std::vector<RecoveredMember> members = ScanLocalHeaders(archive);
     if (archive.size() > 0xFFFFFFFFull) members.clear();

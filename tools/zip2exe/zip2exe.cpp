@@ -36,9 +36,9 @@ bool MakeSelfExtracting(const std::string& archive, std::string& image, Text& re
         return false;
     }
     size_t e = size_t(end);
-    uint32_t count = Get16(archive, e + 10);
-    uint32_t cdSize = Get32(archive, e + 12);
-    uint32_t cdOffset = Get32(archive, e + 16);
+    uint32_t count = Le16(archive, e + 10);
+    uint32_t cdSize = Le32(archive, e + 12);
+    uint32_t cdOffset = Le32(archive, e + 16);
     if (count == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) {
         reason = "is too large to convert";
         return false;
@@ -53,17 +53,17 @@ bool MakeSelfExtracting(const std::string& archive, std::string& image, Text& re
     image = archive;
     size_t at = size_t(cdStart);
     for (uint32_t k = 0; k < count; ++k) {
-        if (at + kCentralHeaderSize > e || Get32(image, at) != kCentralHeaderSignature) {
+        if (at + kCentralHeaderSize > e || Le32(image, at) != kCentralHeaderSignature) {
             reason = "is damaged (central directory)";
             return false;
         }
-        int64_t local = int64_t(Get32(image, at + 42)) + shift;
-        if (Get32(image, at + 42) == 0xFFFFFFFF || local < 0 || local > 0xFFFFFFFE) {
+        int64_t local = int64_t(Le32(image, at + 42)) + shift;
+        if (Le32(image, at + 42) == 0xFFFFFFFF || local < 0 || local > 0xFFFFFFFE) {
             reason = "is too large to convert";
             return false;
         }
         Put32(image, at + 42, uint32_t(local));
-        at += kCentralHeaderSize + Get16(image, at + 28) + Get16(image, at + 30) + Get16(image, at + 32);
+        at += kCentralHeaderSize + Le16(image, at + 28) + Le16(image, at + 30) + Le16(image, at + 32);
     }
     int64_t newCd = int64_t(cdOffset) + shift;
     if (newCd > 0xFFFFFFFE) {
@@ -84,16 +84,8 @@ int RunZip2Exe(const TextArray& arguments) {
     Text base = ToolBaseName(name);
     Text exeName = name.substr(0, name.size() - (base.size() - base.rfind('.'))) +
                    (base.back() >= 'a' && base.back() <= 'z' ? ".exe" : ".EXE");
-    const Text path = ToolFilePath(name, false);
     std::string archive;
-    if (ToolFileSize(path) > kWholeArchiveLimit) {
-        ToolPrint("  ZIP2EXE: " + name + " is too large to convert");
-        return 3;
-    }
-    if (!ReadToolFile(path, archive)) {
-        ToolPrint("  ZIP2EXE: " + name + " not found");
-        return 2;
-    }
+    if (int failed = ReadWholeArchive("ZIP2EXE", name, "convert", archive)) return failed;
     std::string image;
     Text reason;
     if (!MakeSelfExtracting(archive, image, reason)) {

@@ -1,24 +1,13 @@
 #include "ziplib/memberlist.h"
 
-#include <cctype>
 #include <unordered_map>
 
+#include "platform/textops.h"
 #include "ziplib/names.h"
 
 namespace {
 
 using Index = std::unordered_multimap<std::string, size_t>;
-
-std::string Folded(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// The last component of a member name (a directory entry keeps its slash).
-std::string LastComponent(const std::string& name) {
-    size_t cut = name.find_last_of("/\\", name.size() >= 2 ? name.size() - 2 : 0);
-    return cut == std::string::npos ? name : name.substr(cut + 1);
-}
 
 bool Choose(const Index& index, const std::string& key, std::vector<bool>& chosen) {
     auto [from, to] = index.equal_range(key);
@@ -122,13 +111,13 @@ MemberChoice ChooseMembers(const std::vector<std::string>& names, const MemberRe
     choice.chosen.assign(names.size(), false);
     Index whole, last, prefix;
     for (size_t i = 0; i < names.size(); ++i) {
-        std::string folded = Folded(names[i]);
+        std::string folded = UpperCased(names[i]);
         whole.emplace(folded, i);
-        std::string tail = LastComponent(folded);
+        std::string tail = LastMemberComponent(folded);
         if (tail.size() != folded.size()) last.emplace(tail, i);
         if (folded.size() > 12) prefix.emplace(folded.substr(0, 12), i);
         // a name beyond ASCII is listed by the viewer as it is shown
-        std::string shown = Folded(ShownMemberName(names[i]));
+        std::string shown = UpperCased(ShownMemberName(names[i]));
         if (shown != folded) {
             whole.emplace(shown, i);
             if (shown.size() > 12) prefix.emplace(shown.substr(0, 12), i);
@@ -142,7 +131,7 @@ MemberChoice ChooseMembers(const std::vector<std::string>& names, const MemberRe
             patterns.push_back(spec);
             continue;
         }
-        std::string key = Folded(spec);
+        std::string key = UpperCased(spec);
         bool any = Choose(whole, key, choice.chosen);
         any = Choose(last, key, choice.chosen) || any;
         if (key.size() == 12) any = Choose(prefix, key, choice.chosen) || any;

@@ -1,18 +1,16 @@
 #include "ziplib/names.h"
 
-#include <cctype>
 #include <cstdint>
 
 #include "platform/dos.h"
+#include "platform/textops.h"
 
 namespace {
-
-char Fold(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
 
 bool WildcardMatch(const std::string& pattern, const std::string& name) {
     size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
+        if (p < pattern.size() && (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -58,14 +56,19 @@ bool IsDirectoryMember(const std::string& name) {
     return !name.empty() && (name.back() == '/' || name.back() == '\\');
 }
 
+std::string LastMemberComponent(const std::string& name) {
+    size_t cut = name.find_last_of("/\\", name.size() >= 2 ? name.size() - 2 : 0);
+    return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
 bool MemberSpecMatches(const std::string& spec, const std::string& memberName) {
     if (spec.empty()) return false;
     if (WildcardMatch(spec, memberName)) return true;
-    size_t cut = memberName.find_last_of("/\\", memberName.size() >= 2 ? memberName.size() - 2 : 0);
-    if (cut != std::string::npos && WildcardMatch(spec, memberName.substr(cut + 1))) return true;
+    std::string last = LastMemberComponent(memberName);
+    if (last.size() != memberName.size() && WildcardMatch(spec, last)) return true;
     if (spec.size() == 12 && memberName.size() > 12) {
         for (size_t i = 0; i < 12; ++i)
-            if (Fold(spec[i]) != Fold(memberName[i])) return false;
+            if (UpperAscii(spec[i]) != UpperAscii(memberName[i])) return false;
         return true;
     }
     return false;

@@ -10,6 +10,8 @@
 bool SafeMemberPath(const std::string& name, std::vector<std::string>& parts);
 // True when the name is a directory entry (it ends with a slash or backslash).
 bool IsDirectoryMember(const std::string& name);
+// The last component of a member name (a directory entry keeps its slash).
+std::string LastMemberComponent(const std::string& name);
 // Whether a member spec (from the command line or a list file) selects a member: the pattern
 // (* and ?, case-insensitive, over the whole member name: members are no DOS names) matches the
 // whole name or its last component; a 12-character entry, as the archive viewer

@@ -96,12 +96,6 @@ Text FirstFileArgument(const TextArray& arguments, const Text& ext) {
     return {};
 }
 
-int64_t ToolFileSize(const Text& dosPath) {
-    FileFacts facts;
-    if (dosPath.empty() || !GetFileFacts(dosPath, facts) || facts.directory) return -1;
-    return facts.size;
-}
-
 bool ReadToolFile(const Text& dosPath, std::string& content) {
     content.clear();
     int handle = dosPath.empty() ? -1 : OpenFileHandle(dosPath);
@@ -111,6 +105,20 @@ bool ReadToolFile(const Text& dosPath, std::string& content) {
     while ((n = ReadHandle(handle, int64_t(content.size()), buffer, sizeof buffer)) > 0) content.append(buffer, size_t(n));
     CloseHandle(handle);
     return n == 0;
+}
+
+int ReadWholeArchive(const Text& tool, const Text& name, const Text& doing, std::string& archive) {
+    const Text path = ToolFilePath(name, false);
+    FileFacts facts;
+    if (!path.empty() && GetFileFacts(path, facts) && !facts.directory && facts.size > kWholeArchiveLimit) {
+        ToolPrint("  " + tool + ": " + name + " is too large to " + doing);
+        return 3;
+    }
+    if (!ReadToolFile(path, archive)) {
+        ToolPrint("  " + tool + ": " + name + " not found");
+        return 2;
+    }
+    return 0;
 }
 
 bool WriteToolFile(const Text& dosPath, const std::string& content, bool& replaced) {

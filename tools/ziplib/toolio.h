@@ -40,8 +40,10 @@ Text FirstFileArgument(const TextArray& arguments, const Text& ext);
 // The tools that rewrite an archive in memory (ZIP2EXE, PKZIPFIX) take none larger than this,
 // so a huge file is refused instead of exhausting the program's memory.
 constexpr int64_t kWholeArchiveLimit = int64_t(1) << 30;
-// The size of the regular file at a DOS path; -1 when there is none.
-int64_t ToolFileSize(const Text& dosPath);
+// Reads the whole archive named by a tool's argument, which the tool rewrites in memory; else
+// prints the tool's report (the archive "not found", or "is too large to" what the tool does)
+// and returns its exit code (2 not found, 3 too large). 0 when read.
+int ReadWholeArchive(const Text& tool, const Text& name, const Text& doing, std::string& archive);
 // Reads the whole file at a DOS path.
 bool ReadToolFile(const Text& dosPath, std::string& content);
 // Writes a file through a temporary file in the same directory renamed into place, so a failed

@@ -1,8 +1,11 @@
 #pragma once
-// Little-endian fields and records of the ZIP format, for the tools that rewrite archives
-// themselves (ZIP2EXE adjusts offsets, PKZIPFIX rebuilds the central directory).
+// Records of the ZIP format and the writing of their little-endian fields (read with the
+// platform's Le16 and Le32), for the tools that rewrite archives themselves (ZIP2EXE adjusts
+// offsets, PKZIPFIX rebuilds the central directory).
 #include <cstdint>
 #include <string>
+
+#include "platform/little_endian.h"
 
 constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
 constexpr uint32_t kCentralHeaderSignature = 0x02014B50;
@@ -12,10 +15,6 @@ constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kCentralHeaderSize = 46;
 constexpr size_t kEndRecordSize = 22;
 
-inline uint32_t Get16(const std::string& b, size_t at) {
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8;
-}
-inline uint32_t Get32(const std::string& b, size_t at) { return Get16(b, at) | Get16(b, at + 2) << 16; }
 inline void Put16(std::string& b, size_t at, uint32_t v) {
     b[at] = char(v & 0xFF);
     b[at + 1] = char(v >> 8 & 0xFF);

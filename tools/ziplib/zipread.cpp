@@ -14,7 +14,7 @@ constexpr uint32_t kZip64EndSignature = 0x06064B50;
 constexpr size_t kZip64LocatorSize = 20, kZip64EndSize = 56;
 constexpr size_t kPiece = 64 * 1024;
 
-uint64_t Get64(const std::string& b, size_t at) { return uint64_t(Get32(b, at)) | uint64_t(Get32(b, at + 4)) << 32; }
+uint64_t Get64(const std::string& b, size_t at) { return uint64_t(Le32(b, at)) | uint64_t(Le32(b, at + 4)) << 32; }
 
 // The small sequential reads of the directory walk served from larger blocks.
 class Blocks {
@@ -47,7 +47,7 @@ void ApplyZip64Extra(const std::string& extra, ArchiveMember& m, bool sizeFull, 
                      bool offsetFull) {
     size_t at = 0;
     while (at + 4 <= extra.size()) {
-        uint32_t id = Get16(extra, at), length = Get16(extra, at + 2);
+        uint32_t id = Le16(extra, at), length = Le16(extra, at + 2);
         size_t body = at + 4;
         if (body + length > extra.size()) return;
         if (id == 0x0001) {
@@ -70,18 +70,18 @@ struct EndRecord {
 bool ReadEndRecord(uint64_t archiveSize, uint64_t at, Blocks& blocks, EndRecord& r) {
     std::string e, loc, z;
     if (!blocks.Read(at, kEndRecordSize, e)) return false;
-    r.count = Get16(e, 10);
-    r.cdSize = Get32(e, 12);
-    r.cdOffset = Get32(e, 16);
+    r.count = Le16(e, 10);
+    r.cdSize = Le32(e, 12);
+    r.cdOffset = Le32(e, 16);
     r.cdEnd = at;
-    r.recordEnd = std::min<uint64_t>(archiveSize, at + kEndRecordSize + Get16(e, 20));
+    r.recordEnd = std::min<uint64_t>(archiveSize, at + kEndRecordSize + Le16(e, 20));
     if (at < kZip64LocatorSize || !blocks.Read(at - kZip64LocatorSize, kZip64LocatorSize, loc) ||
-        Get32(loc, 0) != kZip64LocatorSignature)
+        Le32(loc, 0) != kZip64LocatorSignature)
         return true;
     uint64_t recorded = Get64(loc, 8);
     uint64_t expected = at - kZip64LocatorSize >= kZip64EndSize ? at - kZip64LocatorSize - kZip64EndSize : recorded;
     for (uint64_t place : {recorded, expected}) {
-        if (blocks.Read(place, kZip64EndSize, z) && Get32(z, 0) == kZip64EndSignature) {
+        if (blocks.Read(place, kZip64EndSize, z) && Le32(z, 0) == kZip64EndSignature) {
             r.count = Get64(z, 32);
             r.cdSize = Get64(z, 40);
             r.cdOffset = Get64(z, 48);
@@ -96,7 +96,7 @@ bool ReadEndRecord(uint64_t archiveSize, uint64_t at, Blocks& blocks, EndRecord&
 // directory is not where the record says, nor where it would be behind data in front.
 bool WalkDirectory(uint64_t archiveSize, const EndRecord& r, Blocks& blocks, ArchiveDirectory& d) {
     std::string h;
-    auto centralAt = [&](uint64_t at) { return blocks.Read(at, 4, h) && Get32(h, 0) == kCentralHeaderSignature; };
+    auto centralAt = [&](uint64_t at) { return blocks.Read(at, 4, h) && Le32(h, 0) == kCentralHeaderSignature; };
     uint64_t start = r.cdOffset;
     d.prepended = 0;
     if (r.count > 0 && !centralAt(start)) {
@@ -117,11 +117,11 @@ bool WalkDirectory(uint64_t archiveSize, const EndRecord& r, Blocks& blocks, Arc
     uint64_t at = start;
     std::string name, extra;
     for (uint64_t k = 0; k < r.count; ++k) {
-        if (!blocks.Read(at, kCentralHeaderSize, h) || Get32(h, 0) != kCentralHeaderSignature) {
+        if (!blocks.Read(at, kCentralHeaderSize, h) || Le32(h, 0) != kCentralHeaderSignature) {
             d.problem = "central directory damaged at member " + std::to_string(k + 1);
             return false;
         }
-        uint32_t n = Get16(h, 28), e = Get16(h, 30), c = Get16(h, 32);
+        uint32_t n = Le16(h, 28), e = Le16(h, 30), c = Le16(h, 32);
         if (!blocks.Read(at + kCentralHeaderSize, n, name)) {
             d.problem = "central directory cut short";
             return false;
@@ -133,13 +133,13 @@ bool WalkDirectory(uint64_t archiveSize, const EndRecord& r, Blocks& blocks, Arc
         ArchiveMember m;
         m.index = size_t(k);
         m.name = name;
-        m.flags = uint16_t(Get16(h, 8));
-        m.method = uint16_t(Get16(h, 10));
-        m.dosDateTime = Get32(h, 12);
-        m.crc = Get32(h, 16);
-        m.compressedSize = Get32(h, 20);
-        m.size = Get32(h, 24);
-        m.localOffset = Get32(h, 42);
+        m.flags = uint16_t(Le16(h, 8));
+        m.method = uint16_t(Le16(h, 10));
+        m.dosDateTime = Le32(h, 12);
+        m.crc = Le32(h, 16);
+        m.compressedSize = Le32(h, 20);
+        m.size = Le32(h, 24);
+        m.localOffset = Le32(h, 42);
         ApplyZip64Extra(extra, m, m.size == 0xFFFFFFFF, m.compressedSize == 0xFFFFFFFF, m.localOffset == 0xFFFFFFFF);
         m.localOffset += d.prepended;
         d.members.push_back(std::move(m));
@@ -159,11 +159,11 @@ bool PlaceMembers(uint64_t archiveSize, uint64_t cdStart, uint64_t cdEnd, const 
     std::string local;
     for (ArchiveMember& m : d.members) {
         if (m.localOffset > archiveSize || archiveSize - m.localOffset < kLocalHeaderSize ||
-            !read(m.localOffset, kLocalHeaderSize, local) || Get32(local, 0) != kLocalHeaderSignature) {
+            !read(m.localOffset, kLocalHeaderSize, local) || Le32(local, 0) != kLocalHeaderSignature) {
             m.problem = "has no local header where the directory says";
             continue;
         }
-        m.dataOffset = m.localOffset + kLocalHeaderSize + Get16(local, 26) + Get16(local, 28);
+        m.dataOffset = m.localOffset + kLocalHeaderSize + Le16(local, 26) + Le16(local, 28);
         if (m.dataOffset > archiveSize || m.compressedSize > archiveSize - m.dataOffset) {
             m.problem = "has data past the end of the archive";
             continue;
@@ -259,7 +259,7 @@ ArchiveDirectory ReadArchive(uint64_t archiveSize, const ArchiveRead& read) {
     std::string firstProblem = "no end of central directory record";
     bool tried = false;
     for (uint64_t o = last + 1; o-- > first;) {
-        if (Get32(tail, size_t(o - first)) != kEndRecordSignature) continue;
+        if (Le32(tail, size_t(o - first)) != kEndRecordSignature) continue;
         EndRecord r;
         ArchiveDirectory candidate;
         if (!ReadEndRecord(archiveSize, o, blocks, r)) continue;
@@ -290,10 +290,6 @@ std::string ReadMemberData(const ArchiveMember& m, const ArchiveRead& read, cons
     if (produced != m.size) return "is shorter than the directory says";
     if (crc != m.crc) return "fails CRC check";
     return "";
-}
-
-bool IsDirectoryName(const std::string& name) {
-    return !name.empty() && (name.back() == '/' || name.back() == '\\');
 }
 
 int64_t DosDateTimeToUnix(uint32_t dosDateTime) {

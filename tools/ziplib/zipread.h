@@ -40,6 +40,5 @@ ArchiveDirectory ReadArchive(uint64_t archiveSize, const ArchiveRead& read);
 // the whole member was read and is sound, else the reason ("fails CRC check", ...).
 std::string ReadMemberData(const ArchiveMember& member, const ArchiveRead& read, const ArchiveSink& sink);
 
-bool IsDirectoryName(const std::string& name);
 // The Unix time of a DOS date and time, in local time.
 int64_t DosDateTimeToUnix(uint32_t dosDateTime);
