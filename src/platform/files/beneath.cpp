@@ -37,13 +37,7 @@ bool BelowRoot(const std::string& root, const std::string& path, std::string& re
 }
 
 void Split(const std::string& path, std::deque<std::string>& into, bool front) {
-    std::vector<std::string> parts;
-    for (size_t i = 0; i <= path.size();) {
-        size_t j = path.find('/', i);
-        if (j == std::string::npos) j = path.size();
-        if (j > i) parts.push_back(path.substr(i, j - i));
-        i = j + 1;
-    }
+    const std::vector<std::string> parts = SplitHostPath(path);
     if (front)
         into.insert(into.begin(), parts.begin(), parts.end());
     else

@@ -16,24 +16,6 @@ namespace {
 bool g_ready = false;
 DosState g_state;
 
-std::string RealPath(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (realpath(path.c_str(), buffer)) return buffer;
-    return {};
-}
-
-std::vector<std::string> SplitHostPath(const std::string& relative) {
-    std::vector<std::string> parts;
-    size_t i = 0;
-    while (i < relative.size()) {
-        size_t j = relative.find('/', i);
-        if (j == std::string::npos) j = relative.size();
-        if (j > i) parts.push_back(relative.substr(i, j - i));
-        i = j + 1;
-    }
-    return parts;
-}
-
 void StartUp(DosState& s) {
     char cwd[PATH_MAX];
     s.workingDirectory = getcwd(cwd, sizeof cwd) ? cwd : "/";
@@ -83,6 +65,24 @@ void StartUp(DosState& s) {
 }
 
 }  // namespace
+
+std::string RealPath(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (realpath(path.c_str(), buffer)) return buffer;
+    return {};
+}
+
+std::vector<std::string> SplitHostPath(const std::string& relative) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < relative.size()) {
+        size_t j = relative.find('/', i);
+        if (j == std::string::npos) j = relative.size();
+        if (j > i) parts.push_back(relative.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
 
 DosState& Dos() {
     if (!g_ready) {

@@ -315,12 +315,6 @@ Text DosNameForHost(const std::string& hostDirectory, const std::string& hostNam
 
 namespace {
 
-std::string RealPath(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (realpath(path.c_str(), buffer)) return buffer;
-    return {};
-}
-
 // The part of path below root ("" for root itself); false when root does not hold path.
 bool Below(const std::string& root, const std::string& path, std::string& rest) {
     if (root.empty() || path.empty()) return false;
@@ -364,17 +358,12 @@ Text HostPathToDos(const std::string& hostPath) {
     if (best < 0) return {};
     Text dos = std::string(1, char('A' + best)) + ":\\";
     std::string dir = s.drives.root[best];
-    size_t i = 0;
     bool first = true;
-    while (i < bestRest.size()) {
-        size_t j = bestRest.find('/', i);
-        if (j == std::string::npos) j = bestRest.size();
-        std::string part = bestRest.substr(i, j - i);
+    for (const std::string& part : SplitHostPath(bestRest)) {
         if (!first) dos += '\\';
         dos += DosNameForHost(dir, part);
         dir = JoinHost(dir, part);
         first = false;
-        i = j + 1;
     }
     return dos;
 }
