@@ -16,6 +16,24 @@ namespace {
 bool g_ready = false;
 DosState g_state;
 
+// The part of path below root ("" for root itself); false when root does not hold path.
+bool Below(const std::string& root, const std::string& path, std::string& rest) {
+    if (root.empty() || path.empty()) return false;
+    if (root == "/") {
+        rest = path.substr(1);
+        return true;
+    }
+    if (path == root) {
+        rest.clear();
+        return true;
+    }
+    if (path.compare(0, root.size(), root) == 0 && path[root.size()] == '/') {
+        rest = path.substr(root.size() + 1);
+        return true;
+    }
+    return false;
+}
+
 void StartUp(DosState& s) {
     char cwd[PATH_MAX];
     s.workingDirectory = getcwd(cwd, sizeof cwd) ? cwd : "/";
@@ -26,30 +44,8 @@ void StartUp(DosState& s) {
     for (auto& dir : s.currentDir) dir.clear();
 
     // The drive whose root holds the working directory (longest root) becomes current there.
-    std::string here = RealPath(s.workingDirectory);
-    int best = -1;
-    size_t bestLength = 0;
     std::string bestRest;
-    for (int d = 0; d < 26 && !here.empty(); ++d) {
-        if (!s.drives.Mapped(d)) continue;
-        std::string root = RealPath(s.drives.root[d]);
-        if (root.empty()) continue;
-        std::string rest;
-        if (root == "/") {
-            rest = here.substr(1);
-        } else if (here == root) {
-            rest.clear();
-        } else if (here.compare(0, root.size(), root) == 0 && here[root.size()] == '/') {
-            rest = here.substr(root.size() + 1);
-        } else {
-            continue;
-        }
-        if (best < 0 || root.size() > bestLength) {
-            best = d;
-            bestLength = root.size();
-            bestRest = rest;
-        }
-    }
+    const int best = DriveWithRootHolding(s, RealPath(s.workingDirectory), true, bestRest);
     if (best >= 0) {
         s.currentDrive = best;
         s.currentDir[best] = SplitHostPath(bestRest);
@@ -82,6 +78,22 @@ std::vector<std::string> SplitHostPath(const std::string& relative) {
         i = j + 1;
     }
     return parts;
+}
+
+int DriveWithRootHolding(const DosState& s, const std::string& path, bool realRoots, std::string& rest) {
+    int best = -1;
+    size_t bestLength = 0;
+    for (int d = 0; d < 26; ++d) {
+        if (!s.drives.Mapped(d)) continue;
+        const std::string root = realRoots ? RealPath(s.drives.root[d]) : s.drives.root[d];
+        std::string below;
+        if (Below(root, path, below) && (best < 0 || root.size() > bestLength)) {
+            best = d;
+            bestLength = root.size();
+            rest = below;
+        }
+    }
+    return best;
 }
 
 DosState& Dos() {

@@ -30,3 +30,6 @@ int ReadyDriveIndex(const std::string& drive);
 std::string RealPath(const std::string& path);
 // The components of a host path, empty ones skipped.
 std::vector<std::string> SplitHostPath(const std::string& relative);
+// The mapped drive whose root holds a normalized host path (the longest such root), rest
+// receiving the part below it; -1 when none does. realRoots: roots compared by their realpath.
+int DriveWithRootHolding(const DosState& s, const std::string& path, bool realRoots, std::string& rest);

@@ -313,48 +313,14 @@ Text DosNameForHost(const std::string& hostDirectory, const std::string& hostNam
     return plain.empty() ? AliasWithNumber(hostName, AliasHash(hostName)) : plain;
 }
 
-namespace {
-
-// The part of path below root ("" for root itself); false when root does not hold path.
-bool Below(const std::string& root, const std::string& path, std::string& rest) {
-    if (root.empty() || path.empty()) return false;
-    if (root == "/") {
-        rest = path.substr(1);
-        return true;
-    }
-    if (path == root) {
-        rest.clear();
-        return true;
-    }
-    if (path.compare(0, root.size(), root) == 0 && path[root.size()] == '/') {
-        rest = path.substr(root.size() + 1);
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 Text HostPathToDos(const std::string& hostPath) {
     DosState& s = Dos();
     std::string path = hostPath.empty() || hostPath[0] != '/' ? s.workingDirectory + "/" + hostPath : hostPath;
     path = NormalizeHostPath(path);
     int best = -1;
     std::string bestRest;
-    size_t bestLength = 0;
-    for (int pass = 0; pass < 2 && best < 0; ++pass) {
-        std::string p = pass == 0 ? path : RealPath(path);
-        for (int d = 0; d < 26; ++d) {
-            if (!s.drives.Mapped(d)) continue;
-            std::string root = pass == 0 ? s.drives.root[d] : RealPath(s.drives.root[d]);
-            std::string rest;
-            if (Below(root, p, rest) && (best < 0 || root.size() > bestLength)) {
-                best = d;
-                bestLength = root.size();
-                bestRest = rest;
-            }
-        }
-    }
+    for (int pass = 0; pass < 2 && best < 0; ++pass)
+        best = DriveWithRootHolding(s, pass == 0 ? path : RealPath(path), pass == 1, bestRest);
     if (best < 0) return {};
     Text dos = std::string(1, char('A' + best)) + ":\\";
     std::string dir = s.drives.root[best];
