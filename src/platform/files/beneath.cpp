@@ -79,11 +79,7 @@ int WalkBeneath(int rootFd, const std::string& root, const std::string& rel, int
             Split(target, todo, true);
             return true;
         }
-        if (realRoot.empty()) {
-            char buffer[PATH_MAX];
-            if (!realpath(root.c_str(), buffer)) return false;
-            realRoot = buffer;
-        }
+        if (realRoot.empty() && (realRoot = RealPath(root)).empty()) return false;
         std::string rest;
         if (!BelowRoot(realRoot, target, rest) && !BelowRoot(root, target, rest)) {
             errno = EXDEV;

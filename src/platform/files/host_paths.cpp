@@ -1,6 +1,5 @@
 #include "platform/files/host_paths.h"
 
-#include <limits.h>
 #include <stdlib.h>
 
 #include <cerrno>
@@ -282,14 +281,14 @@ std::string DosPathToHost(const Text& dosPath) {
 
 Text DosPathOfArgument(const std::string& argument, bool newFileAllowed) {
     if (argument.size() >= 2 && argument[1] == ':') return argument;
-    char resolved[PATH_MAX];
-    if (realpath(argument.c_str(), resolved)) return HostPathToDos(resolved);
+    if (const std::string real = RealPath(argument); !real.empty()) return HostPathToDos(real);
     if (!newFileAllowed) return {};
     size_t slash = argument.rfind('/');
     std::string dir = slash == std::string::npos ? "." : argument.substr(0, slash + (slash == 0));
     std::string name = slash == std::string::npos ? argument : argument.substr(slash + 1);
-    if (name.empty() || !realpath(dir.c_str(), resolved)) return {};
-    Text dos = HostPathToDos(resolved);
+    const std::string realDir = name.empty() ? std::string() : RealPath(dir);
+    if (realDir.empty()) return {};
+    Text dos = HostPathToDos(realDir);
     if (dos.empty()) return {};
     return (dos.back() == '\\' ? dos : dos + "\\") + name;
 }
