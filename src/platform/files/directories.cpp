@@ -101,15 +101,8 @@ Text GetCurrentDirectory(const Text& drive) {
     SetLastErrorNumber(0);
     int d = ReadyDriveIndex(drive);
     if (d < 0) return {};
-    DosState& s = Dos();
-    std::string dir = s.drives.root[d];
     CurrentHostDirectory(d);
-    Text result;
-    for (auto& part : s.currentDir[d]) {
-        result += "\\" + DosNameForHost(dir, part);
-        dir = JoinHost(dir, part);
-    }
-    return result.empty() ? Text("\\") : result;
+    return DosPathBelow(Dos().drives.root[d], Dos().currentDir[d]);
 }
 
 void RenameDirectory(const Text& oldPath, const Text& newName) {

@@ -321,14 +321,14 @@ Text HostPathToDos(const std::string& hostPath) {
     for (int pass = 0; pass < 2 && best < 0; ++pass)
         best = DriveWithRootHolding(s, pass == 0 ? path : RealPath(path), pass == 1, bestRest);
     if (best < 0) return {};
-    Text dos = std::string(1, char('A' + best)) + ":\\";
-    std::string dir = s.drives.root[best];
-    bool first = true;
-    for (const std::string& part : SplitHostPath(bestRest)) {
-        if (!first) dos += '\\';
-        dos += DosNameForHost(dir, part);
-        dir = JoinHost(dir, part);
-        first = false;
+    return std::string(1, char('A' + best)) + ":" + DosPathBelow(s.drives.root[best], SplitHostPath(bestRest));
+}
+
+Text DosPathBelow(std::string directory, const std::vector<std::string>& parts) {
+    Text dos;
+    for (const std::string& part : parts) {
+        dos += "\\" + DosNameForHost(directory, part);
+        directory = JoinHost(directory, part);
     }
-    return dos;
+    return dos.empty() ? Text("\\") : dos;
 }
