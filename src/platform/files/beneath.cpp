@@ -37,13 +37,7 @@ bool BelowRoot(const std::string& root, const std::string& path, std::string& re
 }
 
 void Split(const std::string& path, std::deque<std::string>& into, bool front) {
-    std::vector<std::string> parts;
-    for (size_t i = 0; i <= path.size();) {
-        size_t j = path.find('/', i);
-        if (j == std::string::npos) j = path.size();
-        if (j > i) parts.push_back(path.substr(i, j - i));
-        i = j + 1;
-    }
+    const std::vector<std::string> parts = SplitHostPath(path);
     if (front)
         into.insert(into.begin(), parts.begin(), parts.end());
     else
@@ -85,11 +79,7 @@ int WalkBeneath(int rootFd, const std::string& root, const std::string& rel, int
             Split(target, todo, true);
             return true;
         }
-        if (realRoot.empty()) {
-            char buffer[PATH_MAX];
-            if (!realpath(root.c_str(), buffer)) return false;
-            realRoot = buffer;
-        }
+        if (realRoot.empty() && (realRoot = RealPath(root)).empty()) return false;
         std::string rest;
         if (!BelowRoot(realRoot, target, rest) && !BelowRoot(root, target, rest)) {
             errno = EXDEV;

@@ -22,6 +22,7 @@
 #include "platform/errors.h"
 #include "platform/files/host_paths.h"
 #include "platform/screen.h"
+#include "platform/textops.h"
 
 namespace {
 
@@ -30,12 +31,6 @@ constexpr int kNeverWait = O_NONBLOCK | O_NOCTTY;
 
 constexpr size_t kMaxDosPath = 64;
 constexpr off_t kPrepareFrom = 256 * 1024;  // smaller copies gain less than the calls cost
-
-Text UpperCased(Text s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 bool DiskFullErrno(int e) { return e == ENOSPC || e == EDQUOT || e == EFBIG; }
 

@@ -135,8 +135,6 @@ std::shared_ptr<const DirListing> GetDirectoryListing(const std::string& hostDir
     return listing;
 }
 
-bool HasDirectoryListing(const std::string& hostDirectory) { return g_cache.count(hostDirectory) != 0; }
-
 void ForgetDirectoryListing(const std::string& hostDirectory) {
     auto it = g_cache.find(hostDirectory);
     if (it == g_cache.end()) return;

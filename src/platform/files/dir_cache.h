@@ -35,8 +35,6 @@ struct DirListing {
 
 // The listing of a host directory, or nullptr with the host errno in error.
 std::shared_ptr<const DirListing> GetDirectoryListing(const std::string& hostDirectory, int& error);
-// Whether a listing of the directory is kept (it was readable when last read); no host call.
-bool HasDirectoryListing(const std::string& hostDirectory);
 void ForgetDirectoryListing(const std::string& hostDirectory);
 // Forgets the listings, the names given so far and the listed files (a new DOS state).
 void ForgetAllDirectoryListings();

@@ -14,14 +14,20 @@
 
 namespace {
 
-// Resolves an existing directory; a missing one, or a file, is "path not found" (76). On
-// success t.rel holds the host components of the directory itself below its drive root.
-int ResolveExistingDirectory(const Text& path, std::string& host, struct stat& st, DosTarget& t) {
+// Resolves an existing directory for a DOS call, clearing the last error number; false with
+// the DOS error set when it cannot be found (a missing one, or a file, is "path not found",
+// 76). On success t.rel holds the host components of the directory itself below its drive root.
+bool ResolveExistingDirectory(const Text& path, std::string& host, struct stat& st, DosTarget& t) {
+    SetLastErrorNumber(0);
     int error = ResolveExisting(path, BareName::CurrentDirectory, host, st, &t);
     if (error == 53) error = 76;
     if (!error && !S_ISDIR(st.st_mode)) error = 76;
-    if (!error && !t.name.empty()) t.rel.push_back(host.substr(host.rfind('/') + 1));
-    return error;
+    if (error) {
+        SetLastErrorNumber(error);
+        return false;
+    }
+    if (!t.name.empty()) t.rel.push_back(host.substr(host.rfind('/') + 1));
+    return true;
 }
 
 // A name a directory may get: a valid 8 + 3 DOS name. "." and "..", names longer than 8 + 3
@@ -66,19 +72,14 @@ void MakeDirectory(const Text& path) {
 }
 
 void RemoveDirectory(const Text& path) {
-    SetLastErrorNumber(0);
     DosTarget t;
     std::string host;
     struct stat st;
-    int error = ResolveExistingDirectory(path, host, st, t);
-    if (!error) {
-        CurrentHostDirectory(t.drive);
-        // neither a root nor the current directory of its drive can go
-        if (t.rel.empty() || Dos().currentDir[t.drive] == t.rel) error = 75;
-        else if (!OwnerWritable(st)) error = 75;
-    }
-    if (error) {
-        SetLastErrorNumber(error);
+    if (!ResolveExistingDirectory(path, host, st, t)) return;
+    CurrentHostDirectory(t.drive);
+    // neither a root nor the current directory of its drive can go
+    if (t.rel.empty() || Dos().currentDir[t.drive] == t.rel || !OwnerWritable(st)) {
+        SetLastErrorNumber(75);
         return;
     }
     std::string name;
@@ -90,31 +91,18 @@ void RemoveDirectory(const Text& path) {
 }
 
 void ChangeDirectory(const Text& path) {
-    SetLastErrorNumber(0);
     DosTarget t;
     std::string host;
     struct stat st;
-    int error = ResolveExistingDirectory(path, host, st, t);
-    if (error) {
-        SetLastErrorNumber(error);
-        return;
-    }
-    Dos().currentDir[t.drive] = std::move(t.rel);
+    if (ResolveExistingDirectory(path, host, st, t)) Dos().currentDir[t.drive] = std::move(t.rel);
 }
 
 Text GetCurrentDirectory(const Text& drive) {
     SetLastErrorNumber(0);
     int d = ReadyDriveIndex(drive);
     if (d < 0) return {};
-    DosState& s = Dos();
-    std::string dir = s.drives.root[d];
     CurrentHostDirectory(d);
-    Text result;
-    for (auto& part : s.currentDir[d]) {
-        result += "\\" + DosNameForHost(dir, part);
-        dir = JoinHost(dir, part);
-    }
-    return result.empty() ? Text("\\") : result;
+    return DosPathBelow(Dos().drives.root[d], Dos().currentDir[d]);
 }
 
 void RenameDirectory(const Text& oldPath, const Text& newName) {

@@ -16,6 +16,52 @@ namespace {
 bool g_ready = false;
 DosState g_state;
 
+// The part of path below root ("" for root itself); false when root does not hold path.
+bool Below(const std::string& root, const std::string& path, std::string& rest) {
+    if (root.empty() || path.empty()) return false;
+    if (root == "/") {
+        rest = path.substr(1);
+        return true;
+    }
+    if (path == root) {
+        rest.clear();
+        return true;
+    }
+    if (path.compare(0, root.size(), root) == 0 && path[root.size()] == '/') {
+        rest = path.substr(root.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+void StartUp(DosState& s) {
+    char cwd[PATH_MAX];
+    s.workingDirectory = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    s.drives = LoadDriveMap(s.workingDirectory);
+    bool any = false;
+    for (int d = 0; d < 26; ++d) any = any || s.drives.Mapped(d);
+    if (!any) FatalError("DRIVES.DAT", "maps no drive");
+    for (auto& dir : s.currentDir) dir.clear();
+
+    // The drive whose root holds the working directory (longest root) becomes current there.
+    std::string bestRest;
+    const int best = DriveWithRootHolding(s, RealPath(s.workingDirectory), true, bestRest);
+    if (best >= 0) {
+        s.currentDrive = best;
+        s.currentDir[best] = SplitHostPath(bestRest);
+        return;
+    }
+    s.currentDrive = 2;
+    if (!s.drives.Mapped(2))
+        for (int d = 0; d < 26; ++d)
+            if (s.drives.Mapped(d)) {
+                s.currentDrive = d;
+                break;
+            }
+}
+
+}  // namespace
+
 std::string RealPath(const std::string& path) {
     char buffer[PATH_MAX];
     if (realpath(path.c_str(), buffer)) return buffer;
@@ -34,55 +80,21 @@ std::vector<std::string> SplitHostPath(const std::string& relative) {
     return parts;
 }
 
-void StartUp(DosState& s) {
-    char cwd[PATH_MAX];
-    s.workingDirectory = getcwd(cwd, sizeof cwd) ? cwd : "/";
-    s.drives = LoadDriveMap(s.workingDirectory);
-    bool any = false;
-    for (int d = 0; d < 26; ++d) any = any || s.drives.Mapped(d);
-    if (!any) FatalError("DRIVES.DAT", "maps no drive");
-    for (auto& dir : s.currentDir) dir.clear();
-
-    // The drive whose root holds the working directory (longest root) becomes current there.
-    std::string here = RealPath(s.workingDirectory);
+int DriveWithRootHolding(const DosState& s, const std::string& path, bool realRoots, std::string& rest) {
     int best = -1;
     size_t bestLength = 0;
-    std::string bestRest;
-    for (int d = 0; d < 26 && !here.empty(); ++d) {
+    for (int d = 0; d < 26; ++d) {
         if (!s.drives.Mapped(d)) continue;
-        std::string root = RealPath(s.drives.root[d]);
-        if (root.empty()) continue;
-        std::string rest;
-        if (root == "/") {
-            rest = here.substr(1);
-        } else if (here == root) {
-            rest.clear();
-        } else if (here.compare(0, root.size(), root) == 0 && here[root.size()] == '/') {
-            rest = here.substr(root.size() + 1);
-        } else {
-            continue;
-        }
-        if (best < 0 || root.size() > bestLength) {
+        const std::string root = realRoots ? RealPath(s.drives.root[d]) : s.drives.root[d];
+        std::string below;
+        if (Below(root, path, below) && (best < 0 || root.size() > bestLength)) {
             best = d;
             bestLength = root.size();
-            bestRest = rest;
+            rest = below;
         }
     }
-    if (best >= 0) {
-        s.currentDrive = best;
-        s.currentDir[best] = SplitHostPath(bestRest);
-        return;
-    }
-    s.currentDrive = 2;
-    if (!s.drives.Mapped(2))
-        for (int d = 0; d < 26; ++d)
-            if (s.drives.Mapped(d)) {
-                s.currentDrive = d;
-                break;
-            }
+    return best;
 }
-
-}  // namespace
 
 DosState& Dos() {
     if (!g_ready) {

@@ -25,3 +25,11 @@ int DriveIndexOf(const std::string& drive);
 // its host directory is there; otherwise -1 with the last error set (77 not mapped, 71 not
 // ready).
 int ReadyDriveIndex(const std::string& drive);
+
+// realpath() of a host path; "" when it cannot be resolved.
+std::string RealPath(const std::string& path);
+// The components of a host path, empty ones skipped.
+std::vector<std::string> SplitHostPath(const std::string& relative);
+// The mapped drive whose root holds a normalized host path (the longest such root), rest
+// receiving the part below it; -1 when none does. realRoots: roots compared by their realpath.
+int DriveWithRootHolding(const DosState& s, const std::string& path, bool realRoots, std::string& rest);

@@ -1,6 +1,5 @@
 #include "platform/files/host_paths.h"
 
-#include <limits.h>
 #include <stdlib.h>
 
 #include <cerrno>
@@ -282,14 +281,14 @@ std::string DosPathToHost(const Text& dosPath) {
 
 Text DosPathOfArgument(const std::string& argument, bool newFileAllowed) {
     if (argument.size() >= 2 && argument[1] == ':') return argument;
-    char resolved[PATH_MAX];
-    if (realpath(argument.c_str(), resolved)) return HostPathToDos(resolved);
+    if (const std::string real = RealPath(argument); !real.empty()) return HostPathToDos(real);
     if (!newFileAllowed) return {};
     size_t slash = argument.rfind('/');
     std::string dir = slash == std::string::npos ? "." : argument.substr(0, slash + (slash == 0));
     std::string name = slash == std::string::npos ? argument : argument.substr(slash + 1);
-    if (name.empty() || !realpath(dir.c_str(), resolved)) return {};
-    Text dos = HostPathToDos(resolved);
+    const std::string realDir = name.empty() ? std::string() : RealPath(dir);
+    if (realDir.empty()) return {};
+    Text dos = HostPathToDos(realDir);
     if (dos.empty()) return {};
     return (dos.back() == '\\' ? dos : dos + "\\") + name;
 }
@@ -313,68 +312,23 @@ Text DosNameForHost(const std::string& hostDirectory, const std::string& hostNam
     return plain.empty() ? AliasWithNumber(hostName, AliasHash(hostName)) : plain;
 }
 
-namespace {
-
-std::string RealPath(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (realpath(path.c_str(), buffer)) return buffer;
-    return {};
-}
-
-// The part of path below root ("" for root itself); false when root does not hold path.
-bool Below(const std::string& root, const std::string& path, std::string& rest) {
-    if (root.empty() || path.empty()) return false;
-    if (root == "/") {
-        rest = path.substr(1);
-        return true;
-    }
-    if (path == root) {
-        rest.clear();
-        return true;
-    }
-    if (path.compare(0, root.size(), root) == 0 && path[root.size()] == '/') {
-        rest = path.substr(root.size() + 1);
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 Text HostPathToDos(const std::string& hostPath) {
     DosState& s = Dos();
     std::string path = hostPath.empty() || hostPath[0] != '/' ? s.workingDirectory + "/" + hostPath : hostPath;
     path = NormalizeHostPath(path);
     int best = -1;
     std::string bestRest;
-    size_t bestLength = 0;
-    for (int pass = 0; pass < 2 && best < 0; ++pass) {
-        std::string p = pass == 0 ? path : RealPath(path);
-        for (int d = 0; d < 26; ++d) {
-            if (!s.drives.Mapped(d)) continue;
-            std::string root = pass == 0 ? s.drives.root[d] : RealPath(s.drives.root[d]);
-            std::string rest;
-            if (Below(root, p, rest) && (best < 0 || root.size() > bestLength)) {
-                best = d;
-                bestLength = root.size();
-                bestRest = rest;
-            }
-        }
-    }
+    for (int pass = 0; pass < 2 && best < 0; ++pass)
+        best = DriveWithRootHolding(s, pass == 0 ? path : RealPath(path), pass == 1, bestRest);
     if (best < 0) return {};
-    Text dos = std::string(1, char('A' + best)) + ":\\";
-    std::string dir = s.drives.root[best];
-    size_t i = 0;
-    bool first = true;
-    while (i < bestRest.size()) {
-        size_t j = bestRest.find('/', i);
-        if (j == std::string::npos) j = bestRest.size();
-        std::string part = bestRest.substr(i, j - i);
-        if (!first) dos += '\\';
-        dos += DosNameForHost(dir, part);
-        dir = JoinHost(dir, part);
-        first = false;
-        i = j + 1;
+    return std::string(1, char('A' + best)) + ":" + DosPathBelow(s.drives.root[best], SplitHostPath(bestRest));
+}
+
+Text DosPathBelow(std::string directory, const std::vector<std::string>& parts) {
+    Text dos;
+    for (const std::string& part : parts) {
+        dos += "\\" + DosNameForHost(directory, part);
+        directory = JoinHost(directory, part);
     }
-    return dos;
+    return dos.empty() ? Text("\\") : dos;
 }

@@ -59,6 +59,8 @@ int RefusedCreateError(const std::string& hostPath);
 // still exists when it was removed behind the program's back).
 std::string CurrentHostDirectory(int drive);
 std::string HostDirectoryOf(int drive, const std::vector<std::string>& rel);
+// The DOS path, from a backslash, of host components below a directory ("\\" for none).
+Text DosPathBelow(std::string directory, const std::vector<std::string>& parts);
 
 std::string JoinHost(const std::string& directory, const std::string& name);
 std::string HostParent(const std::string& path);

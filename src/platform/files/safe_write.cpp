@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 
 #include "platform/attributes.h"
 #include "platform/files/beneath.h"
+#include "platform/files/dos_state.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/files/host_paths.h"
@@ -52,8 +52,7 @@ int Replace(const Text& dosPath, const std::string& content) {
     if (exists) {
         if (!S_ISREG(st.st_mode) || HostReadOnly(host, st)) return 75;
         // a link is followed: its target gets the new contents, the link stays
-        char resolved[PATH_MAX];
-        if (realpath(host.c_str(), resolved)) host = resolved;
+        if (const std::string real = RealPath(host); !real.empty()) host = real;
     }
     const std::string parent = HostParent(host);
     std::string temporary = JoinHost(parent, ".quillset-XXXXXX");
